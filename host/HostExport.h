@@ -1,0 +1,2 @@
+#pragma once
+#define HOST_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,132 @@
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include "Forms.h"
+
+namespace zqtest {
+
+std::vector<std::string>& RecordedExceptions() {
+    static std::vector<std::string> R;
+    return R;
+}
+
+void InstallExceptionRecorder() {
+    Application->OnException = [](QObject*, const std::exception& E) {
+        RecordedExceptions().emplace_back(E.what());
+    };
+}
+
+void AnswerNextModal(std::function<void(QWidget*)> Answer, int TimeoutMs) {
+    QWidget* Before = QApplication::activeModalWidget();
+    auto Deadline = std::make_shared<QDeadlineTimer>(TimeoutMs);
+    auto Poll = std::make_shared<std::function<void()>>();
+    *Poll = [=]() {
+        QWidget* M = QApplication::activeModalWidget();
+        if (M && M != Before && M->isVisible()) {
+            Answer(M);
+            return;
+        }
+        if (Deadline->hasExpired()) {
+            qWarning("AnswerNextModal: no modal widget appeared");
+            return;
+        }
+        QTimer::singleShot(10, *Poll);
+    };
+    QTimer::singleShot(0, *Poll);
+}
+
+bool WaitFor(const std::function<bool()>& Cond, int TimeoutMs) {
+    QDeadlineTimer Deadline(TimeoutMs);
+    while (!Cond()) {
+        if (Deadline.hasExpired())
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+LoopbackServer::LoopbackServer() {
+    FServer.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&FServer, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* S = FServer.nextPendingConnection()) {
+            auto Buffer = std::make_shared<QByteArray>();
+            QObject::connect(S, &QTcpSocket::readyRead, S, [this, S, Buffer] {
+                Buffer->append(S->readAll());
+                const int End = Buffer->indexOf("\r\n\r\n");
+                if (End < 0)
+                    return;
+                const QList<QByteArray> Line = Buffer->left(Buffer->indexOf("\r\n")).split(' ');
+                const QString Target = Line.size() > 1 ? QString::fromLatin1(Line[1]) : QString();
+                Buffer->remove(0, End + 4);
+                QByteArray Body;
+                QByteArray Type = "text/html; charset=utf-8";
+                if (Target == QLatin1String("/favicon.ico")) {
+                    Type = "image/x-icon";
+                } else {
+                    FRequests << Target;
+                    const QString Path = Target.section(QLatin1Char('?'), 0, 0);
+                    Body = Pages.contains(Path)
+                               ? Pages.value(Path)
+                               : "<html><body>page " + Target.toHtmlEscaped().toUtf8() +
+                                     "</body></html>";
+                }
+                S->write("HTTP/1.1 200 OK\r\nContent-Type: " + Type +
+                         "\r\nContent-Length: " + QByteArray::number(Body.size()) +
+                         "\r\nConnection: close\r\n\r\n" + Body);
+                S->disconnectFromHost();
+            });
+            QObject::connect(S, &QTcpSocket::disconnected, S, &QObject::deleteLater);
+        }
+    });
+}
+
+quint16 LoopbackServer::Port() const { return FServer.serverPort(); }
+QString LoopbackServer::Url(const QString& PathAndQuery) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(Port()).arg(PathAndQuery);
+}
+QStringList LoopbackServer::Requests() const { return FRequests; }
+void LoopbackServer::ClearRequests() { FRequests.clear(); }
+
+RecordingOpener::RecordingOpener() : FOldPath(qgetenv("PATH")) {
+    const QString Script = FDir.filePath(QStringLiteral("xdg-open"));
+    QFile F(Script);
+    F.open(QIODevice::WriteOnly);
+    F.write("#!/bin/sh\n"
+            "for a in \"$@\"; do printf '%s\\0' \"$a\"; done >> \"$(dirname \"$0\")/calls.log\"\n"
+            "printf '\\n' >> \"$(dirname \"$0\")/calls.log\"\n");
+    F.close();
+    F.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", FDir.path().toLocal8Bit() + ':' + FOldPath);
+}
+
+RecordingOpener::~RecordingOpener() { qputenv("PATH", FOldPath); }
+
+std::vector<QStringList> RecordingOpener::Calls() const {
+    std::vector<QStringList> Result;
+    QFile F(FDir.filePath(QStringLiteral("calls.log")));
+    if (!F.open(QIODevice::ReadOnly))
+        return Result;
+    for (const QByteArray& Line : F.readAll().split('\n')) {
+        if (Line.isEmpty())
+            continue;
+        QStringList Args;
+        for (const QByteArray& A : Line.split('\0'))
+            Args << QString::fromUtf8(A);
+        Args.removeLast();  // after the final NUL
+        Result.push_back(Args);
+    }
+    return Result;
+}
+
+bool RecordingOpener::WaitForCalls(size_t N, int TimeoutMs) const {
+    return WaitFor([&] { return Calls().size() >= N; }, TimeoutMs);
+}
+
+}  // namespace zqtest

@@ -1,0 +1,60 @@
+#pragma once
+// Shared helpers of the widget and browser tests.
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTcpServer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace zqtest {
+
+// Application->OnException records messages instead of showing boxes.
+void InstallExceptionRecorder();
+std::vector<std::string>& RecordedExceptions();
+
+// Arms a timer that waits (bounded) for a modal widget other than the ones already modal and
+// hands it to Answer. Call before the ShowModal that opens it.
+void AnswerNextModal(std::function<void(QWidget* Modal)> Answer, int TimeoutMs = 5000);
+
+// Processes events until Cond holds or the time runs out; returns Cond().
+bool WaitFor(const std::function<bool()>& Cond, int TimeoutMs = 10000);
+
+// A loopback HTTP server (127.0.0.1, a free port) that records request targets and serves
+// pages from Pages by path (anything else: a small page naming the path).
+class LoopbackServer : public QObject {
+public:
+    LoopbackServer();
+    quint16 Port() const;
+    QString Url(const QString& PathAndQuery) const;
+    QStringList Requests() const;  // request targets, in order ("/search?q=two+words")
+    void ClearRequests();
+    QMap<QString, QByteArray> Pages;
+
+private:
+    QTcpServer FServer;
+    QStringList FRequests;
+};
+
+// A recording xdg-open first on PATH: every call appends its arguments, one line per call,
+// NUL-separated, to a log file. Restores PATH when destroyed.
+class RecordingOpener {
+public:
+    RecordingOpener();
+    ~RecordingOpener();
+    // Each call's arguments.
+    std::vector<QStringList> Calls() const;
+    bool WaitForCalls(size_t N, int TimeoutMs = 5000) const;
+
+private:
+    QTemporaryDir FDir;
+    QByteArray FOldPath;
+};
+
+}  // namespace zqtest

@@ -1,0 +1,75 @@
+#pragma once
+// INI files: sections and keys in file order, looked up letter case aside, every text read
+// back exactly as written, comments and unknown sections kept, atomic writes to disk.
+#include <memory>
+#include <string>
+
+#include "StringList.h"
+#include "SysUtils.h"
+
+class VCL_EXPORT EIniFileException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class VCL_EXPORT TCustomIniFile {
+public:
+    explicit TCustomIniFile(const AnsiString& FileName) : FFileName(FileName) {}
+    virtual ~TCustomIniFile() = default;
+    const AnsiString& FileName() const { return FFileName; }
+
+    virtual bool SectionExists(std::string_view Section) const = 0;
+    virtual bool ValueExists(std::string_view Section, std::string_view Ident) const = 0;
+    virtual AnsiString ReadString(std::string_view Section, std::string_view Ident,
+                                  std::string_view Default) const = 0;
+    virtual void WriteString(std::string_view Section, std::string_view Ident,
+                             std::string_view Value) = 0;
+    // Key names of a section in file order, replacing what Strings held.
+    virtual void ReadSection(std::string_view Section, TStringList& Strings) const = 0;
+    virtual void ReadSections(TStringList& Strings) const = 0;
+    virtual void EraseSection(std::string_view Section) = 0;
+    virtual void DeleteKey(std::string_view Section, std::string_view Ident) = 0;
+    virtual void UpdateFile() = 0;
+
+    // Booleans in the file's own form: "1" and "0"; reading also takes true/false/yes/no.
+    bool ReadBool(std::string_view Section, std::string_view Ident, bool Default) const;
+    void WriteBool(std::string_view Section, std::string_view Ident, bool Value);
+    int ReadInteger(std::string_view Section, std::string_view Ident, int Default) const;
+    void WriteInteger(std::string_view Section, std::string_view Ident, int Value);
+
+private:
+    AnsiString FFileName;
+};
+
+// The whole file held in memory; UpdateFile writes it to disk atomically. A file that does
+// not exist reads as empty. Failures to write throw EIniFileException and keep the data.
+class VCL_EXPORT TMemIniFile : public TCustomIniFile {
+public:
+    explicit TMemIniFile(const AnsiString& FileName);
+    ~TMemIniFile() override;
+
+    bool SectionExists(std::string_view Section) const override;
+    bool ValueExists(std::string_view Section, std::string_view Ident) const override;
+    AnsiString ReadString(std::string_view Section, std::string_view Ident,
+                          std::string_view Default) const override;
+    void WriteString(std::string_view Section, std::string_view Ident,
+                     std::string_view Value) override;
+    void ReadSection(std::string_view Section, TStringList& Strings) const override;
+    void ReadSections(TStringList& Strings) const override;
+    void EraseSection(std::string_view Section) override;
+    void DeleteKey(std::string_view Section, std::string_view Ident) override;
+    void UpdateFile() override;
+
+    // Changed since the last load or UpdateFile.
+    bool Modified() const;
+    // Drops what is held and reads the file again.
+    void Reload();
+    // The file as text, and the same parser fed from text (the in-memory and the disk file
+    // share one parser). Warnings about malformed lines come back in Warnings when given.
+    AnsiString ToText() const;
+    void SetText(std::string_view Text, TStringList* Warnings = nullptr);
+
+private:
+    struct Data;
+    std::unique_ptr<Data> D;
+};

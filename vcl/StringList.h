@@ -1,0 +1,47 @@
+#pragma once
+// An ordered, unsorted list of text lines with name=value access by the first "=".
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SysUtils.h"
+
+class VCL_EXPORT TStringList {
+public:
+    TStringList();
+    ~TStringList();
+    TStringList(const TStringList&);
+    TStringList& operator=(const TStringList&);
+
+    int Count() const { return int(FLines.size()); }
+    const AnsiString& Strings(int Index) const;   // throws Exception when out of range
+    void SetStrings(int Index, const AnsiString& S);
+    int Add(const AnsiString& S);
+    void Insert(int Index, const AnsiString& S);
+    void Delete(int Index);
+    void Clear();
+    void Exchange(int A, int B);
+    // First line equal to S, letter case aside; -1 when none.
+    int IndexOf(std::string_view S) const;
+
+    // Name/value access. The name of a line is its text before the first "=" (the whole
+    // line when it has none); names are compared letter case aside.
+    AnsiString Names(int Index) const;
+    AnsiString ValueFromIndex(int Index) const;
+    int IndexOfName(std::string_view Name) const;
+    // The value of the first line of that name; empty when there is none.
+    AnsiString Values(std::string_view Name) const;
+    // Non-empty value: the first line of that name becomes Name=Value in place (the name as
+    // now given), or a new line is appended. Empty value: the first line of that name goes.
+    void SetValues(std::string_view Name, std::string_view Value);
+
+    const std::vector<AnsiString>& Lines() const { return FLines; }
+
+private:
+    void Changed();
+    std::vector<AnsiString> FLines;
+    struct NameIndex;
+    mutable std::unique_ptr<NameIndex> FNameIndex;  // built on demand, dropped on change
+};
+
+using TStrings = TStringList;

@@ -1,0 +1,1 @@
+#include "SearchEngines.h"
