@@ -50,7 +50,15 @@ namespace vcl {
 VCL_EXPORT void Realign(QWidget* Parent);
 // Sets the control's alignment as the layout property would.
 VCL_EXPORT void SetAlign(QWidget* Control, TAlign Align);
+// Shows Menu when the user asks for a context menu on Control (right click, menu key).
+VCL_EXPORT void SetPopupMenu(QWidget* Control, QMenu* Menu);
+// The framework's virtual-key code of a Qt key (Enter 13, Esc 27, Tab 9, 'A'..'Z', ...).
+VCL_EXPORT WORD VirtualKeyOf(int QtKey);
 }  // namespace vcl
+
+constexpr WORD VK_TAB = 9;
+constexpr WORD VK_RETURN = 13;
+constexpr WORD VK_ESCAPE = 27;
 
 #include <vector>
 
