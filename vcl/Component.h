@@ -1,6 +1,7 @@
 #pragma once
 // Components with owners, and the two-phase creation and destruction that lets a form's
 // create handler run once the whole object exists and its destroy handler while it still does.
+#include <cstddef>
 #include <utility>
 #include <vector>
 

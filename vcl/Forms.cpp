@@ -1,1 +1,625 @@
-// placeholder
+#include "Forms.h"
+
+#include <QAbstractButton>
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMetaMethod>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstring>
+
+#include "LayoutPrivate.h"
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// How many arguments after Sender each event's handler takes.
+int ArgumentCountOf(const QByteArray& Event) {
+    static const std::pair<const char*, int> Table[] = {
+        {"OnKeyDown", 2},  {"OnClose", 1},    {"OnSelectItem", 2}, {"OnDragOver", 5},
+        {"OnDragDrop", 3}, {"OnStartDock", 1}, {"OnEndDock", 3},
+    };
+    for (const auto& [Name, Count] : Table)
+        if (Event == Name)
+            return Count;
+    return 0;
+}
+
+// The events a form raises itself rather than taking from a control's signal.
+bool IsFormEvent(const QByteArray& Event) {
+    static const char* const Names[] = {"OnCreate", "OnDestroy", "OnShow",      "OnResize",
+                                        "OnKeyDown", "OnClose",  "OnStartDock", "OnEndDock"};
+    return std::any_of(std::begin(Names), std::end(Names),
+                       [&](const char* N) { return Event == N; });
+}
+
+QString ExceptionMessage(const std::exception& E) { return QString::fromUtf8(E.what()); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The one guard
+
+bool Dispatch(QObject* Sender, const std::function<void()>& Call) {
+    try {
+        Call();
+        return true;
+    } catch (const std::exception& E) {
+        if (Application)
+            Application->HandleException(Sender, E);
+        else
+            qWarning("Unhandled exception: %s", E.what());
+    } catch (...) {
+        const Exception E("An unknown error occurred.");
+        if (Application)
+            Application->HandleException(Sender, E);
+        else
+            qWarning("Unhandled exception of unknown type");
+    }
+    return false;
+}
+
+void ShowMessage(const AnsiString& Msg) {
+    QMessageBox Box(QMessageBox::NoIcon, QCoreApplication::applicationName(), ToWide(Msg),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    Box.exec();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys: key preview, then the dialog keys the focused control leaves alone
+
+class KeyRouter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Obj, QEvent* E) override {
+        if (E->type() != QEvent::KeyPress || !Obj->isWidgetType())
+            return false;
+        auto* Key = static_cast<QKeyEvent*>(E);
+        auto* Target = static_cast<QWidget*>(Obj);
+        // Qt offers an unaccepted key to each parent in turn; only the first delivery counts.
+        if (Key == FLast && FLastTarget && FLastTarget != Target && Target->isAncestorOf(FLastTarget))
+            return false;
+        FLast = Key;
+        FLastTarget = Target;
+        TForm* Form = TApplication::FormOf(Target);
+        return Form && Form->RouteKey(Target, Key);
+    }
+
+private:
+    const QKeyEvent* FLast = nullptr;
+    QPointer<QWidget> FLastTarget;
+};
+
+namespace {
+bool WantsReturn(const QWidget* W) {
+    if (qobject_cast<const QPlainTextEdit*>(W) || qobject_cast<const QTextEdit*>(W)) {
+        const QVariant Want = W->property("WantReturns");
+        return !Want.isValid() || Want.toBool();
+    }
+    return false;
+}
+bool IsMemoWithoutReturns(const QWidget* W) {
+    return (qobject_cast<const QPlainTextEdit*>(W) || qobject_cast<const QTextEdit*>(W)) &&
+           !WantsReturn(W);
+}
+}  // namespace
+
+bool TForm::RouteKey(QWidget* Target, QKeyEvent* E) {
+    QPointer<TForm> Self(this);
+    if (KeyPreview()) {
+        WORD Key = vcl::VirtualKeyOf(E->key());
+        TShiftState Shift = int(E->modifiers());
+        if (Key != 0) {
+            Fire(this, "OnKeyDown", {&Key, &Shift});
+            if (!Self)
+                return true;
+            if (Key == 0)
+                return true;
+        }
+    }
+    const int K = E->key();
+    const bool IsReturn = K == Qt::Key_Return || K == Qt::Key_Enter;
+    if (!IsReturn && K != Qt::Key_Escape)
+        return false;
+    QWidget* Focus = QApplication::focusWidget();
+    if (!Focus)
+        Focus = Target;
+    if (IsReturn && WantsReturn(Focus))
+        return false;
+    TWMKey Msg;
+    Msg.CharCode = IsReturn ? VK_RETURN : VK_ESCAPE;
+    Msg.Shift = int(E->modifiers());
+    Dispatch(this, [&] { CMDialogKey(Msg); });
+    // A memo that takes no returns never gets the line break, used or not.
+    return Msg.Result != 0 || (IsReturn && IsMemoWithoutReturns(Focus));
+}
+
+void TForm::CMDialogKey(TWMKey& Msg) {
+    const char* Role = Msg.CharCode == VK_RETURN ? "Default" : "Cancel";
+    if (Msg.CharCode == VK_RETURN) {
+        // A focused push button is the one Enter presses.
+        if (auto* Focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            Focused && isAncestorOf(Focused) && Focused->isEnabled()) {
+            Msg.Result = 1;
+            Focused->click();
+            return;
+        }
+    } else if (Msg.CharCode != VK_ESCAPE) {
+        return;
+    }
+    for (QAbstractButton* B : findChildren<QAbstractButton*>()) {
+        if (B->property(Role).toBool() && B->isVisible() && B->isEnabled()) {
+            Msg.Result = 1;
+            B->click();
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse and drag events Qt has no signal for
+
+class FormHook : public QObject {
+public:
+    explicit FormHook(TForm* Form) : QObject(Form), FForm(Form) {}
+
+    void WatchClicks(QWidget* W) { W->installEventFilter(this); }
+    void WatchList(QTreeWidget* List) { List->viewport()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* Obj, QEvent* E) override {
+        switch (E->type()) {
+        case QEvent::MouseButtonRelease: {
+            auto* M = static_cast<QMouseEvent*>(E);
+            auto* W = qobject_cast<QWidget*>(Obj);
+            if (W && qobject_cast<QLabel*>(W) && M->button() == Qt::LeftButton &&
+                W->rect().contains(M->position().toPoint()))
+                FForm->Fire(W, "OnClick");
+            return false;
+        }
+        case QEvent::MouseButtonDblClick:
+            if (QObject* List = ListOf(Obj)) {
+                FForm->Fire(List, "OnDblClick");
+                return true;
+            }
+            return false;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            if (QObject* List = ListOf(Obj)) {
+                auto* D = static_cast<QDragMoveEvent*>(E);
+                bool Accept = true;
+                QObject* Source = D->source();
+                const QPoint P = D->position().toPoint();
+                int X = P.x(), Y = P.y();
+                int State = E->type() == QEvent::DragEnter ? dsDragEnter : dsDragMove;
+                if (!FForm->Fire(List, "OnDragOver", {&Source, &X, &Y, &State, &Accept}))
+                    Accept = false;
+                FForm->FDrag.Accepted = Accept;
+                if (Accept) {
+                    D->setDropAction(Qt::MoveAction);
+                    D->accept();
+                } else if (E->type() == QEvent::DragEnter) {
+                    // Keep receiving moves: the next position may be acceptable.
+                    D->setDropAction(Qt::IgnoreAction);
+                    D->accept();
+                } else {
+                    D->ignore();
+                }
+                return true;
+            }
+            return false;
+        case QEvent::DragLeave:
+            if (ListOf(Obj)) {
+                FForm->FDrag.Accepted = false;
+                return true;
+            }
+            return false;
+        case QEvent::Drop:
+            if (QObject* List = ListOf(Obj)) {
+                auto* D = static_cast<QDropEvent*>(E);
+                if (FForm->FDrag.Accepted) {
+                    QObject* Source = D->source();
+                    const QPoint P = D->position().toPoint();
+                    int X = P.x(), Y = P.y();
+                    FForm->Fire(List, "OnDragDrop", {&Source, &X, &Y});
+                }
+                FForm->FDrag.Accepted = false;
+                // The rows were moved by the handler; Qt must not move them again.
+                D->setDropAction(Qt::IgnoreAction);
+                D->accept();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    static QObject* ListOf(QObject* Viewport) {
+        auto* W = qobject_cast<QWidget*>(Viewport);
+        if (!W)
+            return nullptr;
+        auto* List = qobject_cast<QTreeWidget*>(W->parentWidget());
+        return List && List->viewport() == W ? List : nullptr;
+    }
+    TForm* FForm;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Application
+
+TApplication::TApplication() : TComponent(nullptr) {
+    if (!Application)
+        Application = this;
+    FKeyRouter = new KeyRouter(qApp);
+    qApp->installEventFilter(FKeyRouter);
+    if (auto* D = QAbstractEventDispatcher::instance(qApp->thread()))
+        QObject::connect(D, &QAbstractEventDispatcher::aboutToBlock, FKeyRouter, [this] { Idle(); });
+}
+
+TApplication::~TApplication() {
+    DestroyComponents();
+    delete FKeyRouter;
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::HandleException(QObject* Sender, const std::exception& E) {
+    if (OnException) {
+        OnException(Sender, E);
+        return;
+    }
+    QMessageBox Box(QMessageBox::Critical, QCoreApplication::applicationName(),
+                    ExceptionMessage(E), QMessageBox::Ok, QApplication::activeWindow());
+    Box.exec();
+}
+
+void TApplication::Idle() {
+    if (FInIdle)
+        return;
+    FInIdle = true;
+    const std::vector<TForm*> Snapshot = FForms;
+    for (TForm* F : Snapshot) {
+        if (std::find(FForms.begin(), FForms.end(), F) == FForms.end())
+            continue;
+        if (F->isVisible() && !F->Destroying())
+            F->UpdateActions();
+    }
+    FInIdle = false;
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TApplication::Terminate() {
+    FTerminated = true;
+    QCoreApplication::quit();
+}
+
+TForm* TApplication::ActiveForm() const {
+    if (QWidget* F = QApplication::focusWidget())
+        if (TForm* Form = FormOf(F))
+            return Form;
+    return FormOf(QApplication::activeWindow());
+}
+
+TForm* TApplication::FormOf(const QWidget* W) {
+    for (; W; W = W->parentWidget())
+        if (auto* F = dynamic_cast<TForm*>(const_cast<QWidget*>(W)))
+            return F;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Forms
+
+namespace {
+QWidget* ParentWidgetOf(TComponent* Owner) {
+    // A form owned by another form stays a window of its own, kept above its owner.
+    return dynamic_cast<TForm*>(Owner);
+}
+}  // namespace
+
+TForm::TForm(TComponent* AOwner) : QWidget(ParentWidgetOf(AOwner), Qt::Window), TComponent(AOwner) {
+    if (Application)
+        Application->FForms.push_back(this);
+}
+
+TForm::~TForm() {
+    if (Application) {
+        auto& Forms = Application->FForms;
+        Forms.erase(std::remove(Forms.begin(), Forms.end(), this), Forms.end());
+    }
+}
+
+void TForm::AfterConstruction() {
+    SetupLayout();
+    const QString Style = property("BorderStyle").toString();
+    if (Style == QLatin1String("bsDialog") || Style == QLatin1String("bsSizeToolWin")) {
+        setWindowFlag(Qt::Dialog, true);
+        if (Style == QLatin1String("bsDialog")) {
+            setFixedSize(size());
+            setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
+        }
+    }
+    vcl::detail::InstallLayout(this);
+    BindModalResults();
+    BindLayout();
+    Fire(this, "OnCreate");
+}
+
+void TForm::BeforeDestruction() { Fire(this, "OnDestroy"); }
+
+void TForm::BindModalResults() {
+    // Before any OnClick binding, so the result is set when the handler runs.
+    for (QAbstractButton* B : findChildren<QAbstractButton*>()) {
+        const QVariant R = B->property("ModalResult");
+        if (R.isValid() && R.toInt() != mrNone) {
+            const int Result = R.toInt();
+            connect(B, &QAbstractButton::clicked, this, [this, Result] { FModalResult = Result; });
+        }
+    }
+}
+
+void TForm::BindLayout() {
+    QList<QObject*> Objects{this};
+    Objects += findChildren<QObject*>();
+    for (QObject* O : Objects) {
+        for (const QByteArray& Name : O->dynamicPropertyNames()) {
+            if (!Name.startsWith("On") || Name.size() < 3 || !QChar(Name[2]).isUpper())
+                continue;
+            const QByteArray Handler = O->property(Name).toString().toUtf8();
+            if (!Handler.isEmpty())
+                Bind(O, Name.constData(), Handler.constData());
+        }
+        if (auto* List = qobject_cast<QTreeWidget*>(O);
+            List && List->property("DragMode").toString() == QLatin1String("dmAutomatic")) {
+            List->setDragEnabled(true);
+            List->setAcceptDrops(true);
+            List->viewport()->setAcceptDrops(true);
+            List->setDragDropMode(QAbstractItemView::DragDrop);
+            List->setDefaultDropAction(Qt::MoveAction);
+            List->setDropIndicatorShown(false);
+        }
+    }
+}
+
+void TForm::Bind(QObject* Sender, const char* Event, const char* Handler) {
+    const QByteArray Ev(Event);
+    const QMetaObject* Meta = metaObject();
+    const int Wanted = 1 + ArgumentCountOf(Ev);
+    int Index = -1;
+    for (int i = Meta->methodCount() - 1; i >= 0 && Index < 0; --i) {
+        const QMetaMethod M = Meta->method(i);
+        if (M.name() == Handler && M.parameterCount() == Wanted)
+            Index = i;
+    }
+    if (Index < 0)
+        throw Exception(QStringLiteral("%1: %2.%3 names the handler \"%4\", which %5 does not have")
+                            .arg(objectName(), Sender->objectName(), QString::fromUtf8(Ev),
+                                 QString::fromUtf8(Handler), QString::fromUtf8(Meta->className()))
+                            .toStdString());
+    // One handler per event and sender; a later binding replaces an earlier one.
+    FBindings.erase(std::remove_if(FBindings.begin(), FBindings.end(),
+                                   [&](const Binding& B) {
+                                       return B.Sender == Sender && B.Event == Ev;
+                                   }),
+                    FBindings.end());
+    FBindings.push_back({Sender, Ev, Index});
+    if (Sender == this && IsFormEvent(Ev))
+        return;
+    if (Sender->property(QByteArray("__vcl_bound_" + Ev)).toBool())
+        return;  // the signal already forwards to whatever is bound now
+    Sender->setProperty(QByteArray("__vcl_bound_" + Ev), true);
+
+    auto Forward = [this, Sender, Ev] { Fire(Sender, Ev.constData()); };
+    if (Ev == "OnClick" || Ev == "OnChange" || Ev == "OnExecute") {
+        if (auto* B = qobject_cast<QAbstractButton*>(Sender))
+            connect(B, &QAbstractButton::clicked, this, Forward);
+        else if (auto* A = qobject_cast<QAction*>(Sender))
+            connect(A, &QAction::triggered, this, Forward);
+        else if (auto* C = qobject_cast<QComboBox*>(Sender))
+            connect(C, &QComboBox::activated, this, Forward);
+        else if (auto* L = qobject_cast<QLineEdit*>(Sender))
+            connect(L, &QLineEdit::textEdited, this, Forward);
+        else if (auto* P = qobject_cast<QPlainTextEdit*>(Sender))
+            connect(P, &QPlainTextEdit::textChanged, this, Forward);
+        else if (auto* W = qobject_cast<QWidget*>(Sender)) {
+            if (!FHook)
+                FHook = new FormHook(this);
+            static_cast<FormHook*>(FHook)->WatchClicks(W);
+        }
+    } else if (Ev == "OnDblClick" || Ev == "OnDragOver" || Ev == "OnDragDrop") {
+        if (auto* List = qobject_cast<QTreeWidget*>(Sender)) {
+            if (!FHook)
+                FHook = new FormHook(this);
+            if (!List->property("__vcl_watched").toBool()) {
+                List->setProperty("__vcl_watched", true);
+                static_cast<FormHook*>(FHook)->WatchList(List);
+            }
+        }
+    } else if (Ev == "OnSelectItem") {
+        if (auto* List = qobject_cast<QTreeWidget*>(Sender)) {
+            connect(List->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                    [this, List](const QItemSelection& Selected, const QItemSelection& Deselected) {
+                        auto Report = [&](const QItemSelection& Sel, bool IsSelected) {
+                            for (const QModelIndex& I : Sel.indexes()) {
+                                if (I.column() != 0)
+                                    continue;
+                                QTreeWidgetItem* Item = List->topLevelItem(I.row());
+                                bool S = IsSelected;
+                                Fire(List, "OnSelectItem", {&Item, &S});
+                            }
+                        };
+                        Report(Deselected, false);
+                        Report(Selected, true);
+                    });
+        }
+    }
+    // OnUpdate is run by the idle processing; nothing to connect.
+}
+
+bool TForm::Fire(QObject* Sender, const char* Event, std::initializer_list<void*> Args) {
+    auto It = std::find_if(FBindings.begin(), FBindings.end(), [&](const Binding& B) {
+        return B.Sender == Sender && B.Event == Event;
+    });
+    if (It == FBindings.end())
+        return false;
+    const int Method = It->Method;
+    std::vector<void*> Argv{nullptr, &Sender};
+    Argv.insert(Argv.end(), Args.begin(), Args.end());
+    return Dispatch(Sender, [&] {
+        QMetaObject::metacall(this, QMetaObject::InvokeMetaMethod, Method, Argv.data());
+    });
+}
+
+void TForm::UpdateActions() {
+    std::vector<QObject*> Actions;
+    for (const Binding& B : FBindings)
+        if (B.Event == "OnUpdate" && B.Sender)
+            Actions.push_back(B.Sender);
+    QPointer<TForm> Self(this);
+    for (QObject* A : Actions) {
+        if (!Self)
+            return;
+        Fire(A, "OnUpdate");
+    }
+}
+
+bool TForm::KeyPreview() const { return property("KeyPreview").toBool(); }
+
+void TForm::SetFocusedControl(QWidget* Control) {
+    if (Control)
+        Control->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm::SetClientHeight(int H) {
+    if (H < 0)
+        H = 0;
+    QWidget* Outer = window();
+    if (Outer != this && Floating()) {
+        // Inside a floating container of the host: the container takes the difference.
+        const int Delta = H - height();
+        Outer->resize(Outer->width(), Outer->height() + Delta);
+        if (height() != H)
+            resize(width(), H);
+    } else {
+        resize(width(), H);
+    }
+}
+
+void TForm::DoStartDock(TDragDockObject*& DragObject) { Fire(this, "OnStartDock", {&DragObject}); }
+
+void TForm::DoEndDock(QWidget* Target, int X, int Y) {
+    QObject* T = Target;
+    Fire(this, "OnEndDock", {&T, &X, &Y});
+}
+
+int TForm::ShowModal() {
+    if (FModal)
+        throw Exception("Cannot make a modal window modal again");
+    FModalResult = mrNone;
+    FModal = true;
+    QPointer<QWidget> Previous = QApplication::focusWidget();
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    while (true) {
+        while (FModalResult == mrNone) {
+            if (Application && Application->Terminated()) {
+                FModalResult = mrCancel;
+                break;
+            }
+            if (!isVisible()) {
+                // Hidden from outside the loop: as good as closed.
+                FModalResult = mrCancel;
+                break;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        CloseModal();
+        if (FModalResult != mrNone || (Application && Application->Terminated()))
+            break;
+    }
+    const int Result = FModalResult ? FModalResult : int(mrCancel);
+    hide();
+    setWindowModality(Qt::NonModal);
+    FModal = false;
+    if (Previous)
+        Previous->activateWindow();
+    return Result;
+}
+
+void TForm::CloseModal() {
+    TCloseAction Action = caHide;
+    if (!Fire(this, "OnClose", {&Action}) && std::any_of(FBindings.begin(), FBindings.end(), [&](const Binding& B) {
+            return B.Sender == this && B.Event == "OnClose";
+        })) {
+        // The close handler failed: the dialog stays open, nothing is lost.
+        FModalResult = mrNone;
+        return;
+    }
+    if (Action == caNone)
+        FModalResult = mrNone;
+}
+
+void TForm::Close() {
+    if (FModal) {
+        FModalResult = mrCancel;
+        return;
+    }
+    TCloseAction Action = caHide;
+    Fire(this, "OnClose", {&Action});
+    if (Action != caNone)
+        hide();
+}
+
+bool TForm::event(QEvent* E) { return QWidget::event(E); }
+
+void TForm::closeEvent(QCloseEvent* E) {
+    // The window is never deleted by Qt; closing means Cancel for a modal run, hiding otherwise.
+    E->ignore();
+    Close();
+}
+
+void TForm::showEvent(QShowEvent* E) {
+    QWidget::showEvent(E);
+    if (E->spontaneous())
+        return;
+    if (!FPositioned && isWindow()) {
+        FPositioned = true;
+        const QString Position = property("Position").toString();
+        if (Position == QLatin1String("poDesktopCenter") ||
+            Position == QLatin1String("poScreenCenter")) {
+            if (QScreen* S = screen() ? screen() : QGuiApplication::primaryScreen()) {
+                QRect Frame = frameGeometry();
+                Frame.moveCenter(S->availableGeometry().center());
+                move(Frame.topLeft());
+            }
+        }
+    }
+    Fire(this, "OnShow");
+}
+
+void TForm::resizeEvent(QResizeEvent* E) {
+    QWidget::resizeEvent(E);
+    Fire(this, "OnResize");
+}

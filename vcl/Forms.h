@@ -41,6 +41,9 @@ public:
     void Idle();
     // Processes pending events once (what a modal loop runs).
     void ProcessMessages();
+    // Ends every modal run with Cancel and quits the event loop (what Exit and SIGTERM do).
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
 
     TForm* MainForm = nullptr;
     const std::vector<TForm*>& Forms() const { return FForms; }
@@ -52,8 +55,9 @@ public:
 private:
     friend class TForm;
     std::vector<TForm*> FForms;
-    struct Private;
-    Private* P;
+    bool FTerminated = false;
+    bool FInIdle = false;
+    class QObject* FKeyRouter = nullptr;
 };
 
 VCL_EXPORT extern TApplication* Application;
@@ -104,7 +108,9 @@ public:
     void UpdateActions();
 
 protected:
-    // Loads the form's layout (the generated setupUi of its .ui file).
+    // Loads the form's layout (the generated setupUi of its .ui file). A subclass that binds
+    // handlers by default (the desktop forms) sets their On... properties before the layout is
+    // bound, i.e. before calling TForm::AfterConstruction.
     virtual void SetupLayout() {}
     // The dialog keys the focused control left alone: Enter presses the default button,
     // Esc the cancel button. Sets Msg.Result to 1 when it used the key.
@@ -120,12 +126,24 @@ protected:
 
 private:
     friend class TApplication;
-    friend struct KeyRouter;
+    friend class KeyRouter;
+    friend class FormHook;
     void BindLayout();
+    void BindModalResults();
     bool RouteKey(QWidget* Target, class QKeyEvent* E);
+    void CloseModal();
 
-    struct Binding;
-    std::vector<Binding>* FBindings;
+    struct Binding {
+        QPointer<QObject> Sender;
+        QByteArray Event;
+        int Method;
+    };
+    std::vector<Binding> FBindings;
+    class QObject* FHook = nullptr;  // watches labels and list views for mouse and drag events
+    struct DragState {
+        bool Accepted = false;
+    } FDrag;
+    bool FPositioned = false;
     int FModalResult = mrNone;
     bool FModal = false;
     QWidget* FHostDockSite = nullptr;
