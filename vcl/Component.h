@@ -20,7 +20,7 @@ public:
     template <class T, class... Args> static T* Create(TComponent* AOwner, Args&&... A) {
         T* Obj = new T(AOwner, std::forward<Args>(A)...);
         try {
-            Obj->AfterConstruction();
+            static_cast<TComponent*>(Obj)->AfterConstruction();
         } catch (...) {
             Obj->Free();
             throw;

@@ -30,7 +30,7 @@ namespace {
 // How many arguments after Sender each event's handler takes.
 int ArgumentCountOf(const QByteArray& Event) {
     static const std::pair<const char*, int> Table[] = {
-        {"OnKeyDown", 2},  {"OnClose", 1},    {"OnSelectItem", 2}, {"OnDragOver", 5},
+        {"OnKeyDown", 2},  {"OnClose", 1},     {"OnSelectItem", 2}, {"OnDragOver", 5},
         {"OnDragDrop", 3}, {"OnStartDock", 1}, {"OnEndDock", 3},
     };
     for (const auto& [Name, Count] : Table)
@@ -41,15 +41,17 @@ int ArgumentCountOf(const QByteArray& Event) {
 
 // The events a form raises itself rather than taking from a control's signal.
 bool IsFormEvent(const QByteArray& Event) {
-    static const char* const Names[] = {"OnCreate", "OnDestroy", "OnShow",      "OnResize",
-                                        "OnKeyDown", "OnClose",  "OnStartDock", "OnEndDock"};
+    static const char* const Names[] = {"OnCreate",  "OnDestroy", "OnShow",      "OnResize",
+                                        "OnKeyDown", "OnClose",   "OnStartDock", "OnEndDock"};
     return std::any_of(std::begin(Names), std::end(Names),
                        [&](const char* N) { return Event == N; });
 }
 
-QString ExceptionMessage(const std::exception& E) { return QString::fromUtf8(E.what()); }
+QString ExceptionMessage(const std::exception& E) {
+    return QString::fromUtf8(E.what());
+}
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The one guard
@@ -93,7 +95,8 @@ protected:
         auto* Key = static_cast<QKeyEvent*>(E);
         auto* Target = static_cast<QWidget*>(Obj);
         // Qt offers an unaccepted key to each parent in turn; only the first delivery counts.
-        if (Key == FLast && FLastTarget && FLastTarget != Target && Target->isAncestorOf(FLastTarget))
+        if (Key == FLast && FLastTarget && FLastTarget != Target &&
+            Target->isAncestorOf(FLastTarget))
             return false;
         FLast = Key;
         FLastTarget = Target;
@@ -118,7 +121,7 @@ bool IsMemoWithoutReturns(const QWidget* W) {
     return (qobject_cast<const QPlainTextEdit*>(W) || qobject_cast<const QTextEdit*>(W)) &&
            !WantsReturn(W);
 }
-}  // namespace
+} // namespace
 
 bool TForm::RouteKey(QWidget* Target, QKeyEvent* E) {
     QPointer<TForm> Self(this);
@@ -271,7 +274,8 @@ TApplication::TApplication() : TComponent(nullptr) {
     FKeyRouter = new KeyRouter(qApp);
     qApp->installEventFilter(FKeyRouter);
     if (auto* D = QAbstractEventDispatcher::instance(qApp->thread()))
-        QObject::connect(D, &QAbstractEventDispatcher::aboutToBlock, FKeyRouter, [this] { Idle(); });
+        QObject::connect(D, &QAbstractEventDispatcher::aboutToBlock, FKeyRouter,
+                         [this] { Idle(); });
 }
 
 TApplication::~TApplication() {
@@ -286,8 +290,8 @@ void TApplication::HandleException(QObject* Sender, const std::exception& E) {
         OnException(Sender, E);
         return;
     }
-    QMessageBox Box(QMessageBox::Critical, QCoreApplication::applicationName(),
-                    ExceptionMessage(E), QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox Box(QMessageBox::Critical, QCoreApplication::applicationName(), ExceptionMessage(E),
+                    QMessageBox::Ok, QApplication::activeWindow());
     Box.exec();
 }
 
@@ -305,7 +309,9 @@ void TApplication::Idle() {
     FInIdle = false;
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void TApplication::ProcessMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void TApplication::Terminate() {
     FTerminated = true;
@@ -334,7 +340,7 @@ QWidget* ParentWidgetOf(TComponent* Owner) {
     // A form owned by another form stays a window of its own, kept above its owner.
     return dynamic_cast<TForm*>(Owner);
 }
-}  // namespace
+} // namespace
 
 TForm::TForm(TComponent* AOwner) : QWidget(ParentWidgetOf(AOwner), Qt::Window), TComponent(AOwner) {
     if (Application)
@@ -364,7 +370,9 @@ void TForm::AfterConstruction() {
     Fire(this, "OnCreate");
 }
 
-void TForm::BeforeDestruction() { Fire(this, "OnDestroy"); }
+void TForm::BeforeDestruction() {
+    Fire(this, "OnDestroy");
+}
 
 void TForm::BindModalResults() {
     // Before any OnClick binding, so the result is set when the handler runs.
@@ -416,16 +424,15 @@ void TForm::Bind(QObject* Sender, const char* Event, const char* Handler) {
                                  QString::fromUtf8(Handler), QString::fromUtf8(Meta->className()))
                             .toStdString());
     // One handler per event and sender; a later binding replaces an earlier one.
-    FBindings.erase(std::remove_if(FBindings.begin(), FBindings.end(),
-                                   [&](const Binding& B) {
-                                       return B.Sender == Sender && B.Event == Ev;
-                                   }),
-                    FBindings.end());
+    FBindings.erase(
+        std::remove_if(FBindings.begin(), FBindings.end(),
+                       [&](const Binding& B) { return B.Sender == Sender && B.Event == Ev; }),
+        FBindings.end());
     FBindings.push_back({Sender, Ev, Index});
     if (Sender == this && IsFormEvent(Ev))
         return;
     if (Sender->property(QByteArray("__vcl_bound_" + Ev)).toBool())
-        return;  // the signal already forwards to whatever is bound now
+        return; // the signal already forwards to whatever is bound now
     Sender->setProperty(QByteArray("__vcl_bound_" + Ev), true);
 
     auto Forward = [this, Sender, Ev] { Fire(Sender, Ev.constData()); };
@@ -502,7 +509,9 @@ void TForm::UpdateActions() {
     }
 }
 
-bool TForm::KeyPreview() const { return property("KeyPreview").toBool(); }
+bool TForm::KeyPreview() const {
+    return property("KeyPreview").toBool();
+}
 
 void TForm::SetFocusedControl(QWidget* Control) {
     if (Control)
@@ -522,9 +531,14 @@ void TForm::SetClientHeight(int H) {
     } else {
         resize(width(), H);
     }
+    // A hidden widget gets its resize event only when shown; the children follow now.
+    if (!isVisible())
+        vcl::Realign(this);
 }
 
-void TForm::DoStartDock(TDragDockObject*& DragObject) { Fire(this, "OnStartDock", {&DragObject}); }
+void TForm::DoStartDock(TDragDockObject*& DragObject) {
+    Fire(this, "OnStartDock", {&DragObject});
+}
 
 void TForm::DoEndDock(QWidget* Target, int X, int Y) {
     QObject* T = Target;
@@ -539,7 +553,8 @@ int TForm::ShowModal() {
     QPointer<QWidget> Previous = QApplication::focusWidget();
     setWindowModality(Qt::ApplicationModal);
     show();
-    raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        raise(); // the offscreen platform has no stacking and warns about it
     activateWindow();
     while (true) {
         while (FModalResult == mrNone) {
@@ -570,9 +585,9 @@ int TForm::ShowModal() {
 
 void TForm::CloseModal() {
     TCloseAction Action = caHide;
-    if (!Fire(this, "OnClose", {&Action}) && std::any_of(FBindings.begin(), FBindings.end(), [&](const Binding& B) {
-            return B.Sender == this && B.Event == "OnClose";
-        })) {
+    if (!Fire(this, "OnClose", {&Action}) &&
+        std::any_of(FBindings.begin(), FBindings.end(),
+                    [&](const Binding& B) { return B.Sender == this && B.Event == "OnClose"; })) {
         // The close handler failed: the dialog stays open, nothing is lost.
         FModalResult = mrNone;
         return;
@@ -592,7 +607,9 @@ void TForm::Close() {
         hide();
 }
 
-bool TForm::event(QEvent* E) { return QWidget::event(E); }
+bool TForm::event(QEvent* E) {
+    return QWidget::event(E);
+}
 
 void TForm::closeEvent(QCloseEvent* E) {
     // The window is never deleted by Qt; closing means Cancel for a modal run, hiding otherwise.

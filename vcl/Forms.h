@@ -139,7 +139,7 @@ private:
         int Method;
     };
     std::vector<Binding> FBindings;
-    class QObject* FHook = nullptr;  // watches labels and list views for mouse and drag events
+    class QObject* FHook = nullptr; // watches labels and list views for mouse and drag events
     struct DragState {
         bool Accepted = false;
     } FDrag;

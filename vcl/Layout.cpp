@@ -62,11 +62,17 @@ public:
         Parent->installEventFilter(this);
     }
 
-    static ParentLayout* Of(QWidget* Parent) {
-        if (auto* L = Parent->findChild<ParentLayout*>(QString(), Qt::FindDirectChildrenOnly))
-            return L;
-        return new ParentLayout(Parent);
+    static ParentLayout* Find(const QWidget* Parent) {
+        return static_cast<ParentLayout*>(Parent->property(Key).value<QObject*>());
     }
+    static ParentLayout* Of(QWidget* Parent) {
+        if (ParentLayout* L = Find(Parent))
+            return L;
+        auto* L = new ParentLayout(Parent);
+        Parent->setProperty(Key, QVariant::fromValue<QObject*>(L));
+        return L;
+    }
+    static constexpr const char* Key = "__vcl_layout";
 
     void Add(QWidget* Child) {
         for (const Rule& R : FRules)
@@ -120,7 +126,8 @@ public:
         }
         for (Rule* R : ByAlign[alClient])
             if (R->Child->isVisibleTo(FParent))
-                R->Child->setGeometry(Left, Top, std::max(0, Right - Left), std::max(0, Bottom - Top));
+                R->Child->setGeometry(Left, Top, std::max(0, Right - Left),
+                                      std::max(0, Bottom - Top));
         FApplying = false;
     }
 
@@ -132,8 +139,8 @@ protected:
                 Apply();
             return false;
         }
-        if (FApplying || (T != QEvent::Resize && T != QEvent::Move && T != QEvent::Show &&
-                          T != QEvent::Hide))
+        if (FApplying ||
+            (T != QEvent::Resize && T != QEvent::Move && T != QEvent::Show && T != QEvent::Hide))
             return false;
         auto* Child = static_cast<QWidget*>(Obj);
         if (AlignOf(Child) != alNone) {
@@ -189,7 +196,7 @@ bool NeedsLayout(const QWidget* W) {
     return W->property("Align").isValid() || W->property("Anchors").isValid();
 }
 
-}  // namespace
+} // namespace
 
 namespace vcl::detail {
 void InstallLayout(QWidget* Root) {
@@ -204,17 +211,18 @@ void InstallLayout(QWidget* Root) {
     for (QWidget* P : Parents)
         ParentLayout::Of(P)->Apply();
 }
-}  // namespace vcl::detail
+} // namespace vcl::detail
 
 namespace vcl {
 
 void Realign(QWidget* Parent) {
-    if (auto* L = Parent->findChild<ParentLayout*>(QString(), Qt::FindDirectChildrenOnly))
+    if (ParentLayout* L = ParentLayout::Find(Parent))
         L->Apply();
 }
 
 void SetAlign(QWidget* Control, TAlign Align) {
-    static const char* const Names[] = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
+    static const char* const Names[] = {"alNone", "alTop",   "alBottom",
+                                        "alLeft", "alRight", "alClient"};
     Control->setProperty("Align", QString::fromLatin1(Names[Align]));
     if (QWidget* Parent = Control->parentWidget()) {
         ParentLayout* L = ParentLayout::Of(Parent);
@@ -235,26 +243,47 @@ WORD VirtualKeyOf(int QtKey) {
     if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F24)
         return WORD(0x70 + (QtKey - Qt::Key_F1));
     switch (QtKey) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
-    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: return 0;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        return 0;
     }
 }
 
-}  // namespace vcl
+} // namespace vcl

@@ -16,12 +16,12 @@ std::vector<std::pair<const char*, Factory>>& Registry() {
     static std::vector<std::pair<const char*, Factory>> R;
     return R;
 }
-}  // namespace
+} // namespace
 int RegisterTestClass(const char* Name, Factory F) {
     Registry().emplace_back(Name, std::move(F));
     return int(Registry().size());
 }
-}  // namespace zqtest
+} // namespace zqtest
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -29,6 +29,11 @@ int main(int argc, char** argv) {
     // Chromium will not start as root with its sandbox on; only then is it switched off.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        static char Runtime[] = "/tmp/zq-runtime-XXXXXX";
+        if (mkdtemp(Runtime))
+            qputenv("XDG_RUNTIME_DIR", Runtime);
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication App(argc, argv);
     Application = new TApplication;

@@ -7,8 +7,8 @@
 namespace zqtest {
 using Factory = std::function<QObject*()>;
 int RegisterTestClass(const char* Name, Factory F);
-}  // namespace zqtest
+} // namespace zqtest
 
-#define ZQ_TEST(Class)                                                                      \
-    static const int Class##_registered =                                                   \
+#define ZQ_TEST(Class)                                                                             \
+    static const int Class##_registered =                                                          \
         zqtest::RegisterTestClass(#Class, [] { return static_cast<QObject*>(new Class); });

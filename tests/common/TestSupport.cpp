@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTcpSocket>
 #include <QTest>
@@ -47,7 +48,11 @@ bool WaitFor(const std::function<bool()>& Cond, int TimeoutMs) {
     while (!Cond()) {
         if (Deadline.hasExpired())
             return false;
-        QTest::qWait(5);
+        // A real event loop, unlike QTest::qWait, goes idle between events, and the
+        // layer's idle-time updates run only then.
+        QEventLoop Loop;
+        QTimer::singleShot(5, &Loop, &QEventLoop::quit);
+        Loop.exec();
     }
     return true;
 }
@@ -77,9 +82,8 @@ LoopbackServer::LoopbackServer() {
                                : "<html><body>page " + Target.toHtmlEscaped().toUtf8() +
                                      "</body></html>";
                 }
-                S->write("HTTP/1.1 200 OK\r\nContent-Type: " + Type +
-                         "\r\nContent-Length: " + QByteArray::number(Body.size()) +
-                         "\r\nConnection: close\r\n\r\n" + Body);
+                S->write("HTTP/1.1 200 OK\r\nContent-Type: " + Type + "\r\nContent-Length: " +
+                         QByteArray::number(Body.size()) + "\r\nConnection: close\r\n\r\n" + Body);
                 S->disconnectFromHost();
             });
             QObject::connect(S, &QTcpSocket::disconnected, S, &QObject::deleteLater);
@@ -87,12 +91,18 @@ LoopbackServer::LoopbackServer() {
     });
 }
 
-quint16 LoopbackServer::Port() const { return FServer.serverPort(); }
+quint16 LoopbackServer::Port() const {
+    return FServer.serverPort();
+}
 QString LoopbackServer::Url(const QString& PathAndQuery) const {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(Port()).arg(PathAndQuery);
 }
-QStringList LoopbackServer::Requests() const { return FRequests; }
-void LoopbackServer::ClearRequests() { FRequests.clear(); }
+QStringList LoopbackServer::Requests() const {
+    return FRequests;
+}
+void LoopbackServer::ClearRequests() {
+    FRequests.clear();
+}
 
 RecordingOpener::RecordingOpener() : FOldPath(qgetenv("PATH")) {
     const QString Script = FDir.filePath(QStringLiteral("xdg-open"));
@@ -106,7 +116,9 @@ RecordingOpener::RecordingOpener() : FOldPath(qgetenv("PATH")) {
     qputenv("PATH", FDir.path().toLocal8Bit() + ':' + FOldPath);
 }
 
-RecordingOpener::~RecordingOpener() { qputenv("PATH", FOldPath); }
+RecordingOpener::~RecordingOpener() {
+    qputenv("PATH", FOldPath);
+}
 
 std::vector<QStringList> RecordingOpener::Calls() const {
     std::vector<QStringList> Result;
@@ -119,7 +131,7 @@ std::vector<QStringList> RecordingOpener::Calls() const {
         QStringList Args;
         for (const QByteArray& A : Line.split('\0'))
             Args << QString::fromUtf8(A);
-        Args.removeLast();  // after the final NUL
+        Args.removeLast(); // after the final NUL
         Result.push_back(Args);
     }
     return Result;
@@ -129,4 +141,4 @@ bool RecordingOpener::WaitForCalls(size_t N, int TimeoutMs) const {
     return WaitFor([&] { return Calls().size() >= N; }, TimeoutMs);
 }
 
-}  // namespace zqtest
+} // namespace zqtest

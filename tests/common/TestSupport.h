@@ -4,8 +4,8 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,7 +33,7 @@ public:
     LoopbackServer();
     quint16 Port() const;
     QString Url(const QString& PathAndQuery) const;
-    QStringList Requests() const;  // request targets, in order ("/search?q=two+words")
+    QStringList Requests() const; // request targets, in order ("/search?q=two+words")
     void ClearRequests();
     QMap<QString, QByteArray> Pages;
 
@@ -57,4 +57,4 @@ private:
     QByteArray FOldPath;
 };
 
-}  // namespace zqtest
+} // namespace zqtest

@@ -1,0 +1,185 @@
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include "LayerForm.h"
+#include "TestMain.h"
+#include "TestSupport.h"
+
+using zqtest::RecordedExceptions;
+
+class TstForms : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TLayerForm, void (*)(TLayerForm*)> NewForm() {
+        return {TComponent::Create<TLayerForm>(nullptr), [](TLayerForm* F) { F->Free(); }};
+    }
+
+private slots:
+    void init() { RecordedExceptions().clear(); }
+
+    void createRunsAfterLayoutAndDestroyWhileWhole() {
+        std::vector<std::string> Destroyed;
+        auto* Owner = TComponent::Create<TLayerForm>(nullptr);
+        auto* Owned = TComponent::Create<TLayerForm>(Owner);
+        Owner->setObjectName("Owner");
+        Owned->setObjectName("Owned");
+        Owner->DestroyLog = Owned->DestroyLog = &Destroyed;
+        QCOMPARE(Owned->Log.front(), std::string("create:edtName"));
+        Owner->Free(); // frees what it owns, each with its destroy handler
+        QCOMPARE(Destroyed, (std::vector<std::string>{"destroy:Owner", "destroy:Owned"}));
+    }
+
+    void unknownHandlerFailsAtLoad() {
+        bool Threw = false;
+        try {
+            TComponent::Create<TBrokenForm>(nullptr);
+        } catch (const Exception& E) {
+            Threw = QString::fromStdString(E.Message()).contains("btnGoneClick");
+        }
+        QVERIFY(Threw);
+    }
+
+    void modalResultIsSetBeforeTheClickHandler() {
+        auto F = NewForm();
+        zqtest::AnswerNextModal([&](QWidget*) { F->btnOk->click(); });
+        QCOMPARE(F->ShowModal(), int(mrOk));
+        QCOMPARE(F->Log.back(), std::string("close"));
+        QVERIFY(std::find(F->Log.begin(), F->Log.end(), "ok:1") != F->Log.end());
+        QCOMPARE(F->ResultSeenByClose, int(mrOk));
+        QVERIFY(!F->isVisible());
+    }
+
+    void refusingHandlerKeepsTheDialogOpen() {
+        auto F = NewForm();
+        F->RefuseOk = true;
+        zqtest::AnswerNextModal([&](QWidget*) {
+            F->edtName->setText("typed");
+            F->btnOk->click();
+            QTimer::singleShot(50, [&] {
+                QVERIFY(F->isVisible());
+                F->btnCancel->click();
+            });
+        });
+        QCOMPARE(F->ShowModal(), int(mrCancel));
+        QCOMPARE(RecordedExceptions(), std::vector<std::string>{"refused"});
+        QCOMPARE(F->edtName->text(), QString("typed"));
+    }
+
+    void failingCloseHandlerKeepsTheDialogOpen() {
+        auto F = NewForm();
+        F->FailClose = true;
+        zqtest::AnswerNextModal([&](QWidget*) {
+            F->btnOk->click();
+            QTimer::singleShot(50, [&] {
+                QVERIFY(F->isVisible());
+                F->FailClose = false;
+                F->Close();
+            });
+        });
+        QCOMPARE(F->ShowModal(), int(mrCancel));
+        QCOMPARE(RecordedExceptions(), std::vector<std::string>{"cannot close"});
+    }
+
+    void closingAModalFormMeansCancel() {
+        auto F = NewForm();
+        zqtest::AnswerNextModal([&](QWidget* M) { M->close(); });
+        QCOMPARE(F->ShowModal(), int(mrCancel));
+        QCOMPARE(F->ResultSeenByClose, int(mrCancel));
+    }
+
+    void dialogKeys_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("memoAfter");
+        QTest::newRow("Enter in an edit presses the default button")
+            << "edtName" << int(Qt::Key_Return) << int(mrOk) << "";
+        QTest::newRow("Enter in a memo without returns")
+            << "memText" << int(Qt::Key_Enter) << int(mrOk) << "";
+        QTest::newRow("Esc presses the cancel button")
+            << "edtName" << int(Qt::Key_Escape) << int(mrCancel) << "";
+    }
+    void dialogKeys() {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, result);
+        QFETCH(QString, memoAfter);
+        auto F = NewForm();
+        zqtest::AnswerNextModal([&](QWidget*) {
+            QWidget* W = F->findChild<QWidget*>(focus);
+            W->setFocus();
+            QTest::keyClick(W, Qt::Key(key));
+        });
+        QCOMPARE(F->ShowModal(), result);
+        QCOMPARE(F->memText->toPlainText(), memoAfter);
+        // Key preview saw the key first.
+        const std::string Vk = "key:" + std::to_string(key == Qt::Key_Escape ? 27 : 13);
+        QVERIFY(std::find(F->Log.begin(), F->Log.end(), Vk) != F->Log.end());
+    }
+
+    void keyPreviewCanSwallowAKey() {
+        auto F = NewForm();
+        F->show();
+        F->SwallowKey = 'A';
+        F->edtName->setFocus();
+        QTest::keyClicks(F->edtName, "ab");
+        QCOMPARE(F->edtName->text(), QString("b"));
+        // Each key is previewed once, though Qt offers unused keys to the parents.
+        QCOMPARE(std::count(F->Log.begin(), F->Log.end(), "key:66"), 1L);
+    }
+
+    void changeEventsComeFromTheUserOnly() {
+        auto F = NewForm();
+        F->show();
+        F->cmbxPick->addItems({"one", "two"});
+        F->cmbxPick->setCurrentIndex(1); // code: no event
+        F->cmbxPick->setCurrentIndex(0);
+        QVERIFY(std::none_of(F->Log.begin(), F->Log.end(),
+                             [](const std::string& S) { return S.rfind("change:", 0) == 0; }));
+        F->cmbxPick->setFocus();
+        QTest::keyClick(F->cmbxPick, Qt::Key_Down); // the user's choice
+        QCOMPARE(F->Log.back(), std::string("change:two"));
+    }
+
+    void actionsUpdateWhenIdle() {
+        auto F = NewForm();
+        F->show();
+        F->Log.clear();
+        QVERIFY(
+            zqtest::WaitFor([&] { return !F->Log.empty() && F->Log.back() == "update"; }, 2000));
+        F->hide();
+        F->Log.clear();
+        zqtest::WaitFor([] { return false; }, 50);
+        QVERIFY(F->Log.empty()); // hidden forms are left alone
+    }
+
+    void alignAndAnchors() {
+        auto F = NewForm();
+        F->show();
+        F->resize(400, 300);
+        // alTop spans the width; alClient takes the rest.
+        QCOMPARE(F->pnlTop->geometry(), QRect(0, 0, 400, 30));
+        QCOMPARE(F->pnlClient->geometry(), QRect(0, 30, 400, 270));
+        // Left and right: stretches. All four: grows both ways. Right and bottom: moves.
+        QCOMPARE(F->edtName->geometry(), QRect(10, 5, 300, 20));
+        QCOMPARE(F->memText->geometry(), QRect(10, 30, 300, 230));
+        QCOMPARE(F->cmbxPick->geometry(), QRect(320, 240, 70, 20));
+        // No left or right anchor: the centre keeps its fraction of the width.
+        QCOMPARE(F->pnlCentre->geometry().center().x() + 1, 200);
+        // A control moved by code keeps its anchors from its new place.
+        F->pnlTop->resize(400, 50);
+        QCOMPARE(F->pnlClient->geometry(), QRect(0, 50, 400, 250));
+    }
+
+    void exceptionsNeverCrossTheEventLoop() {
+        auto F = NewForm();
+        F->RefuseOk = true;
+        F->show();
+        QTest::mouseClick(F->btnOk, Qt::LeftButton);
+        QCOMPARE(RecordedExceptions(), std::vector<std::string>{"refused"});
+    }
+};
+
+ZQ_TEST(TstForms)
+#include "tst_forms.moc"
