@@ -1,1 +1,171 @@
-// placeholder
+#include "WebBrowser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+#include <dlfcn.h>
+
+#include "Forms.h"
+#include "web/WebView.h"
+
+namespace {
+
+const char* const ModuleName = VCL_WEBENGINE_DEFAULT;
+
+[[noreturn]] void CannotCreate(const QString& Why) {
+    throw Exception("The web browser cannot be created: " + FromWide(Why));
+}
+
+bool SwitchedOff() {
+    const QByteArray V = qgetenv("VCL_DISABLE_WEBENGINE");
+    return !V.isEmpty() && V != "0";
+}
+
+// The folder libvcl was loaded from: the module is installed beside it.
+QString LayerDirectory() {
+    Dl_info Info{};
+    if (!dladdr(reinterpret_cast<void*>(&LayerDirectory), &Info) || !Info.dli_fname)
+        return {};
+    return QFileInfo(QString::fromLocal8Bit(Info.dli_fname)).absolutePath();
+}
+
+// Loads the module (dlopen keeps one copy however often it is asked) and returns its entry
+// point. The module is never closed: the web engine cannot be shut down and started again.
+vcl::web::CreateFunction LoadModule() {
+    if (SwitchedOff())
+        CannotCreate(QStringLiteral("the web engine is switched off (VCL_DISABLE_WEBENGINE)"));
+    QStringList Candidates;
+    const QString FromEnv = qEnvironmentVariable("VCL_WEBENGINE_LIBRARY");
+    if (!FromEnv.isEmpty()) {
+        Candidates << FromEnv;
+    } else {
+        const QString Beside = QDir(LayerDirectory()).filePath(QLatin1String(ModuleName));
+        if (QFileInfo::exists(Beside))
+            Candidates << Beside;
+        Candidates << QLatin1String(ModuleName); // the loader's search path
+    }
+    QStringList Errors;
+    for (const QString& Path : Candidates) {
+        void* Handle = dlopen(QFile::encodeName(Path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!Handle) {
+            Errors << QString::fromLocal8Bit(dlerror());
+            continue;
+        }
+        if (void* Entry = dlsym(Handle, vcl::web::CreateSymbol))
+            return reinterpret_cast<vcl::web::CreateFunction>(Entry);
+        Errors << QStringLiteral("%1 is not a web engine module").arg(Path);
+    }
+    CannotCreate(Errors.join(QStringLiteral("; ")));
+}
+
+} // namespace
+
+struct TWebBrowser::Impl {
+    std::unique_ptr<vcl::web::View> View;
+    // The control's Visible; applied to the widget once it has a parent (a widget without
+    // one would show as a window of its own).
+    bool Visible = true;
+
+    QWidget* Widget() const { return View->Widget(); }
+};
+
+TWebBrowser::TWebBrowser(TComponent* AOwner) : TComponent(AOwner), D(std::make_unique<Impl>()) {
+    const vcl::web::CreateFunction Create = LoadModule();
+    QString Error;
+    D->View.reset(Create(vcl::web::InterfaceVersion, &Error));
+    if (!D->View)
+        CannotCreate(Error);
+    D->View->SetNavigationHandler([this](const vcl::web::NavigationRequest& R) {
+        if (!OnBeforeNavigate2)
+            return true;
+        QWidget* Self = Widget();
+        // The engine has no object per frame: a frame's navigation names no object.
+        QObject* Disp = R.MainFrame ? Self : nullptr;
+        QVariant URL(R.Url), Flags(R.Type), TargetFrameName{QString()}, PostData, Headers;
+        bool Cancel = false;
+        Dispatch(Self, [&] {
+            OnBeforeNavigate2(Self, Disp, URL, Flags, TargetFrameName, PostData, Headers, Cancel);
+        });
+        return !Cancel;
+    });
+}
+
+TWebBrowser::~TWebBrowser() = default;
+
+QWidget* TWebBrowser::Widget() const {
+    return D->Widget();
+}
+
+void TWebBrowser::SetParent(QWidget* Parent) {
+    QWidget* W = Widget();
+    if (!W)
+        return;
+    W->setParent(Parent);
+    if (!Parent)
+        return;
+    W->setVisible(D->Visible);
+    vcl::Realign(Parent);
+}
+
+void TWebBrowser::SetAlign(TAlign Align) {
+    if (QWidget* W = Widget())
+        vcl::SetAlign(W, Align);
+}
+
+void TWebBrowser::SetVisible(bool Visible) {
+    D->Visible = Visible;
+    QWidget* W = Widget();
+    if (W && W->parentWidget())
+        W->setVisible(Visible);
+}
+
+bool TWebBrowser::Visible() const {
+    const QWidget* W = Widget();
+    if (W && W->parentWidget())
+        return !W->isHidden();
+    return D->Visible;
+}
+
+int TWebBrowser::Height() const {
+    const QWidget* W = Widget();
+    return W ? W->height() : 0;
+}
+
+void TWebBrowser::Navigate(const QString& URL) {
+    QUrl U(URL);
+    // As the system's browser control does, an address without a scheme ("example.org")
+    // is taken as the user would mean it.
+    if (U.isRelative())
+        U = QUrl::fromUserInput(URL);
+    if (URL.trimmed().isEmpty() || !U.isValid())
+        throw Exception("Cannot navigate to \"" + FromWide(URL) + "\": not a valid address");
+    D->View->Navigate(QString::fromUtf8(U.toEncoded()));
+}
+
+void TWebBrowser::Refresh() {
+    D->View->Reload();
+}
+
+QString TWebBrowser::GetWideStringProp(int DispId) const {
+    if (DispId == DISPID_LOCATIONURL)
+        return D->View->Url();
+    throw Exception("TWebBrowser has no string property " + std::to_string(DispId));
+}
+
+bool TWebBrowser::GetWordBoolProp(int DispId) const {
+    if (DispId == DISPID_VISIBLE)
+        return Visible();
+    throw Exception("TWebBrowser has no Boolean property " + std::to_string(DispId));
+}
+
+bool TWebBrowser::Available() {
+    try {
+        LoadModule();
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}

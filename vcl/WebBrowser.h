@@ -4,7 +4,11 @@
 // one does not pay for it. When it cannot be had the constructor throws Exception.
 //
 // Switched off by the environment variable VCL_DISABLE_WEBENGINE=1 (creation then fails as if
-// the engine were not installed); VCL_WEBENGINE_LIBRARY names another library to load.
+// the engine were not installed); VCL_WEBENGINE_LIBRARY names another library to load. Without
+// it the library is looked for beside libvcl, then on the loader's search path.
+//
+// Each browser has a private, off-the-record profile. A renderer that crashes takes only its
+// page down; the next Navigate starts a new one.
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -22,16 +26,21 @@ constexpr int DISPID_VISIBLE = 402;
 
 class VCL_EXPORT TWebBrowser : public TComponent {
 public:
-    // Raised before each navigation the control starts (frames included): Sender, the
-    // navigating object, URL, Flags, TargetFrameName, PostData, Headers, Cancel.
-    using TBeforeNavigate2 =
-        std::function<void(QObject* Sender, QObject* pDisp, QVariant& URL, QVariant& Flags,
-                           QVariant& TargetFrameName, QVariant& PostData, QVariant& Headers,
-                           bool& Cancel)>;
+    // Raised before each navigation the control starts (frames included, and reloads, which
+    // the engine passes through the same check): Sender (the control's widget), the
+    // navigating object (the widget for the page, nullptr for a frame inside it), URL (a
+    // QString, fully encoded), Flags (the engine's navigation type as an int),
+    // TargetFrameName (empty), PostData and Headers (empty), Cancel (true refuses it).
+    // Runs inside the layer's guard: an exception goes to Application->HandleException.
+    using TBeforeNavigate2 = std::function<void(
+        QObject* Sender, QObject* pDisp, QVariant& URL, QVariant& Flags, QVariant& TargetFrameName,
+        QVariant& PostData, QVariant& Headers, bool& Cancel)>;
 
+    // Throws Exception when the web engine cannot be had; nothing is left behind then.
     explicit TWebBrowser(TComponent* AOwner);
     ~TWebBrowser() override;
 
+    // The control is created without a parent and shown (when Visible) once it has one.
     void SetParent(QWidget* Parent);
     void SetAlign(TAlign Align);
     void SetVisible(bool Visible);
@@ -39,14 +48,20 @@ public:
     int Height() const;
     QWidget* Widget() const;
 
+    // An address without a scheme is completed as typed by a user; an empty or invalid one
+    // throws Exception.
     void Navigate(const QString& URL);
+    // Reloads the page shown; nothing happens before the first page.
     void Refresh();
+    // DISPID_LOCATIONURL: the address of the page shown, empty before the first one.
+    // DISPID_VISIBLE: the control's Visible. Another number throws Exception.
     QString GetWideStringProp(int DispId) const;
     bool GetWordBoolProp(int DispId) const;
 
     TBeforeNavigate2 OnBeforeNavigate2;
 
-    // Whether the web engine library can be loaded (loads it when it can).
+    // Whether the web engine library can be loaded (loads it when it can; the engine itself
+    // starts with the first browser).
     static bool Available();
 
     struct Impl;

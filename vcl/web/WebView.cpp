@@ -1,1 +1,147 @@
-// placeholder
+// The browser view over QtWebEngine. This module is the only code that links the web engine.
+#include "WebView.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QThread>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <exception>
+#include <utility>
+
+namespace {
+
+using vcl::web::NavigationHandler;
+using vcl::web::NavigationRequest;
+
+class Page : public QWebEnginePage {
+public:
+    Page(QWebEngineProfile* Profile, QObject* Parent) : QWebEnginePage(Profile, Parent) {}
+    NavigationHandler Handler;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& Url, NavigationType Type, bool MainFrame) override {
+        if (!Handler)
+            return true;
+        return Handler({QString::fromUtf8(Url.toEncoded()), int(Type), MainFrame});
+    }
+
+    // A link that asks for a new window (target="_blank", window.open) opens here instead, so
+    // that it is not silently dropped and still passes through the navigation handler.
+    QWebEnginePage* createWindow(WebWindowType) override { return this; }
+};
+
+class WebView final : public vcl::web::View {
+public:
+    WebView() {
+        // A profile of its own, off the record: nothing reaches the disk, and two browsers
+        // (or two tests) never share cookies, cache or history.
+        auto* Profile = new QWebEngineProfile;
+        FView = new QWebEngineView;
+        FPage = new Page(Profile, FView);
+        // The page's data goes before its profile is released, as the engine requires.
+        Profile->setParent(FPage);
+        FPage->settings()->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+        FPage->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        // A renderer that dies takes only its page with it; the next navigation starts a new
+        // one. Without this handler the engine already survives, but the reason is worth a line.
+        QObject::connect(FPage, &QWebEnginePage::renderProcessTerminated, FPage,
+                         [](QWebEnginePage::RenderProcessTerminationStatus Status, int Code) {
+                             qWarning("vclweb: the page's renderer ended (status %d, code %d)",
+                                      int(Status), Code);
+                         });
+        FView->setPage(FPage);
+    }
+    ~WebView() override { delete FView.data(); }
+
+    QWidget* Widget() const override { return FView; }
+
+    void Navigate(const QString& Url) override {
+        if (FPage)
+            FPage->setUrl(QUrl(Url));
+    }
+
+    void Reload() override {
+        if (FPage)
+            FPage->triggerAction(QWebEnginePage::Reload);
+    }
+
+    QString Url() const override {
+        if (!FPage)
+            return {};
+        const QUrl U = FPage->url();
+        if (U.isEmpty() || U == QUrl(QStringLiteral("about:blank")))
+            return {};
+        return QString::fromUtf8(U.toEncoded());
+    }
+
+    void SetNavigationHandler(NavigationHandler Handler) override {
+        if (FPage)
+            FPage->Handler = std::move(Handler);
+    }
+
+private:
+    QPointer<QWebEngineView> FView;
+    QPointer<Page> FPage;
+};
+
+// The engine aborts the whole process when it cannot find its helper process, so look for it
+// first, where the engine will, and refuse instead. Once the engine runs it has found it.
+QString MissingHelper() {
+    static bool Found = false;
+    if (Found)
+        return {};
+    const QString Name = QStringLiteral("/QtWebEngineProcess");
+    QStringList Candidates;
+    const QString FromEnv = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+    if (!FromEnv.isEmpty())
+        Candidates << FromEnv;
+    else
+        Candidates << QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + Name
+                   << QCoreApplication::applicationDirPath() + Name;
+    for (const QString& Path : std::as_const(Candidates)) {
+        if (QFileInfo::exists(Path)) {
+            Found = true;
+            return {};
+        }
+    }
+    return QStringLiteral("the web engine's helper process is missing (looked for %1)")
+        .arg(Candidates.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) vcl::web::View* vcl_web_create(int Version,
+                                                                                 QString* Error) {
+    try {
+        if (Version != vcl::web::InterfaceVersion) {
+            *Error = QStringLiteral("the web engine module is of another version (%1, not %2)")
+                         .arg(vcl::web::InterfaceVersion)
+                         .arg(Version);
+            return nullptr;
+        }
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            *Error = QStringLiteral("the web engine needs a QApplication");
+            return nullptr;
+        }
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            *Error = QStringLiteral("the web engine can only be used from the GUI thread");
+            return nullptr;
+        }
+        if (const QString Missing = MissingHelper(); !Missing.isEmpty()) {
+            *Error = Missing;
+            return nullptr;
+        }
+        return new WebView;
+    } catch (const std::exception& E) {
+        *Error = QString::fromUtf8(E.what());
+    } catch (...) {
+        *Error = QStringLiteral("the web engine failed to start");
+    }
+    return nullptr;
+}
