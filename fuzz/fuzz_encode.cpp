@@ -1,0 +1,58 @@
+// The encoded query: only the pass-through characters, "+" and "%XX"; its length follows from
+// the input; decoding it gives the input back up to the first zero byte.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "SearchEngines.h"
+
+namespace {
+bool PassesThrough(unsigned char C) {
+    return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') ||
+           std::strchr("!$'()*-.@_", C) != nullptr;
+}
+int HexValue(char C) {
+    if (C >= '0' && C <= '9')
+        return C - '0';
+    if (C >= 'A' && C <= 'F')
+        return C - 'A' + 10;
+    return -1;  // lower-case digits are wrong too
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    const std::string In(reinterpret_cast<const char*>(Data), Size);
+    const std::string Out = EncodeSearchQuery(In);
+    const std::string Upto = In.substr(0, In.find('\0'));
+    size_t Expected = 0;
+    for (unsigned char C : Upto)
+        Expected += (PassesThrough(C) || C == ' ') ? 1 : 3;
+    if (Out.size() != Expected || Out.size() > 3 * In.size())
+        std::abort();
+    std::string Decoded;
+    for (size_t i = 0; i < Out.size(); ++i) {
+        const unsigned char C = static_cast<unsigned char>(Out[i]);
+        if (C == '+') {
+            Decoded += ' ';
+        } else if (C == '%') {
+            if (i + 2 >= Out.size())
+                std::abort();
+            const int Hi = HexValue(Out[i + 1]), Lo = HexValue(Out[i + 2]);
+            if (Hi < 0 || Lo < 0)
+                std::abort();
+            const unsigned char B = static_cast<unsigned char>(Hi * 16 + Lo);
+            if (PassesThrough(B) || B == ' ' || B == 0)
+                std::abort();  // escaped what should have passed
+            Decoded += char(B);
+            i += 2;
+        } else if (PassesThrough(C)) {
+            Decoded += char(C);
+        } else {
+            std::abort();
+        }
+    }
+    if (Decoded != Upto)
+        std::abort();
+    return 0;
+}
