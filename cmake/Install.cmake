@@ -1,0 +1,31 @@
+# Install layout (GNUInstallDirs):
+#   bin/hostide
+#   lib/<arch>/libvcl.so.1, libhost.so.1, libvclweb.so (the web engine, loaded on first use)
+#   lib/<arch>/zenquil/packages/libZenquil.so   (found by the IDE without --package)
+#   share/zenquil/translations/*.qm
+#   share/applications/zenquil-hostide.desktop, share/icons/hicolor/scalable/apps/zenquil.svg
+set(ZENQUIL_PACKAGE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/zenquil/packages)
+
+set_target_properties(hostide PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+set_target_properties(Zenquil PROPERTIES INSTALL_RPATH "$ORIGIN/../..")
+
+install(TARGETS vcl host LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
+install(TARGETS vclweb LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS Zenquil LIBRARY DESTINATION ${ZENQUIL_PACKAGE_INSTALL_DIR})
+install(TARGETS hostide RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/data/zenquil-hostide.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/data/zenquil.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zenquil)
+set(CPACK_PACKAGE_VENDOR "Quarvel")
+set(CPACK_PACKAGE_CONTACT "Zenquil developers <zenquil@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Web Search tool window add-in and the small IDE it runs in")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)
