@@ -1,1 +1,199 @@
-// placeholder
+#include "ToolsAPI.h"
+
+#include <QApplication>
+#include <algorithm>
+
+#include "DesktopForm.h"
+#include "HostRegistry.h"
+
+const TGUID IInterface::IID{"{00000000-0000-0000-C000-000000000046}"};
+const TGUID IOTANotifier::IID{"{648228F2-1595-4B76-96D9-0200DE2EEAC9}"};
+const TGUID IOTAWizard::IID{"{B75C0CE0-EEA6-11D1-9504-00608CCBF153}"};
+const TGUID IOTAMenuWizard::IID{"{B75C0CE2-EEA6-11D1-9504-00608CCBF153}"};
+
+void (*RegisterFieldAddress)(const AnsiString& Name, void* Address) = nullptr;
+void (*UnregisterFieldAddress)(void* Address) = nullptr;
+TCustomIniFile* (*IDEIniFile)() = nullptr;
+
+// ---------------------------------------------------------------------------------------------
+// TNotifierObject
+
+HRESULT TNotifierObject::QueryInterface(const TGUID& IID, void** Obj) {
+    if (!Obj)
+        return E_POINTER;
+    *Obj = nullptr;
+    for (const TInterfaceEntry& E : InterfaceTable()) {
+        if (E.IID == IID) {
+            *Obj = E.Obj;
+            break;
+        }
+    }
+    if (!*Obj) {
+        if (IID == IInterface::IID)
+            *Obj = static_cast<IInterface*>(this);
+        else if (IID == IOTANotifier::IID)
+            *Obj = static_cast<IOTANotifier*>(this);
+        else
+            return E_NOINTERFACE;
+    }
+    _AddRef();
+    return S_OK;
+}
+
+int TNotifierObject::_AddRef() {
+    return ++FRefCount;
+}
+
+int TNotifierObject::_Release() {
+    const int Count = --FRefCount;
+    if (Count == 0)
+        delete this;
+    return Count;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registries
+
+namespace host {
+namespace {
+struct TRegistry {
+    std::vector<TWizardEntry> Wizards;
+    std::vector<TDesktopClassEntry> Classes;
+    std::vector<TFieldAddressEntry> Fields;
+    TPackageId Current;
+    THooks Hooks;
+};
+TRegistry& Registry() {
+    static TRegistry R;
+    return R;
+}
+
+template <class V, class Pred> V TakeIf(V& From, Pred P) {
+    V Taken;
+    auto Keep =
+        std::stable_partition(From.begin(), From.end(), [&](const auto& E) { return !P(E); });
+    std::move(Keep, From.end(), std::back_inserter(Taken));
+    From.erase(Keep, From.end());
+    return Taken;
+}
+} // namespace
+
+TPackageScope::TPackageScope(const TPackageId& Package)
+    : FPrevious(std::exchange(Registry().Current, Package)) {}
+TPackageScope::~TPackageScope() {
+    Registry().Current = FPrevious;
+}
+const TPackageId& CurrentPackage() {
+    return Registry().Current;
+}
+
+const std::vector<TWizardEntry>& Wizards() {
+    return Registry().Wizards;
+}
+const std::vector<TDesktopClassEntry>& DesktopFormClasses() {
+    return Registry().Classes;
+}
+const std::vector<TFieldAddressEntry>& FieldAddresses() {
+    return Registry().Fields;
+}
+
+const TDesktopClassEntry* FindDesktopFormClass(std::string_view Name) {
+    const auto& C = Registry().Classes;
+    // The latest registration of a name wins.
+    auto It = std::find_if(C.rbegin(), C.rend(),
+                           [&](const TDesktopClassEntry& E) { return SameText(E.Name, Name); });
+    return It == C.rend() ? nullptr : &*It;
+}
+
+void* FindFieldAddress(std::string_view Name) {
+    const auto& F = Registry().Fields;
+    auto It = std::find_if(F.rbegin(), F.rend(),
+                           [&](const TFieldAddressEntry& E) { return SameText(E.Name, Name); });
+    return It == F.rend() ? nullptr : It->Address;
+}
+
+const TDesktopClassEntry* DesktopFormClassOf(const TDesktopForm* Form) {
+    if (!Form)
+        return nullptr;
+    const char* Name = Form->metaObject()->className();
+    const auto& C = Registry().Classes;
+    auto It = std::find_if(C.rbegin(), C.rend(),
+                           [&](const TDesktopClassEntry& E) { return E.Class.ClassName == Name; });
+    return It == C.rend() ? nullptr : &*It;
+}
+
+void StandardRegisterFieldAddress(const AnsiString& Name, void* Address) {
+    if (!Address)
+        return;
+    StandardUnregisterFieldAddress(Address);
+    Registry().Fields.push_back({Name, Address, Registry().Current});
+}
+
+void StandardUnregisterFieldAddress(void* Address) {
+    auto& F = Registry().Fields;
+    F.erase(std::remove_if(F.begin(), F.end(),
+                           [&](const TFieldAddressEntry& E) { return E.Address == Address; }),
+            F.end());
+}
+
+void ReleasePackage(const TPackageId& Package) {
+    auto Mine = [&](const auto& E) { return E.Package == Package; };
+    TakeIf(Registry().Fields, Mine);
+    TakeIf(Registry().Classes, Mine);
+    // Released outside the list: a wizard's destructor may look at the registry.
+    auto Released = TakeIf(Registry().Wizards, Mine);
+    Released.clear();
+}
+
+void ReleaseAll() {
+    TRegistry& R = Registry();
+    R.Fields.clear();
+    R.Classes.clear();
+    R.Hooks = {};
+    auto Released = std::move(R.Wizards);
+    R.Wizards.clear();
+    Released.clear();
+}
+
+THooks& Hooks() {
+    return Registry().Hooks;
+}
+
+} // namespace host
+
+// ---------------------------------------------------------------------------------------------
+// Services
+
+void RegisterPackageWizard(IOTAWizard* Wizard) {
+    if (!Wizard)
+        return;
+    host::Registry().Wizards.push_back({TInterfaceRef<IOTAWizard>(Wizard), host::CurrentPackage()});
+}
+
+void RegisterDesktopFormClass(const TDesktopFormClass& FormClass, const AnsiString& Name,
+                              const AnsiString& InstanceName) {
+    host::Registry().Classes.push_back({FormClass, Name, InstanceName, host::CurrentPackage()});
+}
+
+void FocusWindow(TForm* Form) {
+    if (!Form)
+        return;
+    if (host::Hooks().FocusWindow) {
+        host::Hooks().FocusWindow(Form);
+        return;
+    }
+    QWidget* Window = Form->window();
+    Window->show();
+    Form->show();
+    Window->raise();
+    Window->activateWindow();
+    QWidget* Focus = Form->focusWidget();
+    if (Focus && Form->isAncestorOf(Focus))
+        Focus->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        Form->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+QRect MainWindowBounds() {
+    return host::Hooks().MainWindowBounds ? host::Hooks().MainWindowBounds() : QRect();
+}

@@ -1,24 +1,33 @@
 #pragma once
 // What an add-in may call in the IDE: the wizard interfaces, registration of wizards, desktop
 // window classes and field addresses, focusing a window, and the settings file.
+#include <QRect>
 #include <QUuid>
 #include <atomic>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
+#include "Component.h"
 #include "HostExport.h"
 #include "IniFiles.h"
 #include "SysUtils.h"
 
 class TForm;
 class TDesktopForm;
-class TComponent;
 
 using TGUID = QUuid;
 using HRESULT = long;
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT E_NOINTERFACE = long(0x80004002L);
+constexpr HRESULT E_POINTER = long(0x80004003L);
 
+// The interfaces are virtual bases so that one implementation (TNotifierObject's reference
+// counting and empty notifier operations) serves every interface an object lists, as the
+// framework's interface tables do. A derived interface still shares its parent's method table:
+// an IOTAMenuWizard pointer is also a valid IOTAWizard pointer at the same address.
 struct HOST_EXPORT IInterface {
+    static const TGUID IID; // {00000000-0000-0000-C000-000000000046}
     virtual HRESULT QueryInterface(const TGUID& IID, void** Obj) = 0;
     virtual int _AddRef() = 0;
     virtual int _Release() = 0;
@@ -27,7 +36,8 @@ protected:
     ~IInterface() = default;
 };
 
-struct HOST_EXPORT IOTANotifier : IInterface {
+struct HOST_EXPORT IOTANotifier : virtual IInterface {
+    static const TGUID IID; // {648228F2-1595-4B76-96D9-0200DE2EEAC9}
     virtual void AfterSave() = 0;
     virtual void BeforeSave() = 0;
     virtual void Destroyed() = 0;
@@ -38,11 +48,13 @@ protected:
 };
 
 enum TWizardStateItem { wsEnabled = 0, wsChecked = 1 };
-using TWizardState = unsigned;  // a set: bit n is member n
-constexpr TWizardState WizardStateOf(TWizardStateItem I) { return 1u << I; }
+using TWizardState = unsigned; // a set: bit n is member n
+constexpr TWizardState WizardStateOf(TWizardStateItem I) {
+    return 1u << I;
+}
 
-struct HOST_EXPORT IOTAWizard : IOTANotifier {
-    static const TGUID IID;  // {B75C0CE0-EEA6-11D1-9504-00608CCBF153}
+struct HOST_EXPORT IOTAWizard : virtual IOTANotifier {
+    static const TGUID IID; // {B75C0CE0-EEA6-11D1-9504-00608CCBF153}
     virtual AnsiString GetIDString() = 0;
     virtual AnsiString GetName() = 0;
     virtual TWizardState GetState() = 0;
@@ -53,33 +65,51 @@ protected:
 };
 
 struct HOST_EXPORT IOTAMenuWizard : IOTAWizard {
-    static const TGUID IID;  // {B75C0CE2-EEA6-11D1-9504-00608CCBF153}
+    static const TGUID IID; // {B75C0CE2-EEA6-11D1-9504-00608CCBF153}
     virtual AnsiString GetMenuText() = 0;
 
 protected:
     ~IOTAMenuWizard() = default;
 };
 
-HOST_EXPORT extern const TGUID IID_IInterface;
+// Asks Obj for the interface I; the result carries a reference the caller must release (or
+// hand to a TInterfaceRef with Adopt).
+template <class I> I* Supports(IInterface* Obj) {
+    void* P = nullptr;
+    if (Obj && Obj->QueryInterface(I::IID, &P) == S_OK)
+        return static_cast<I*>(P);
+    return nullptr;
+}
 
-// Reference-counted base of wizards: answers queries for the interfaces it lists and has the
-// empty notifier operations. It frees itself when the last reference goes.
-class HOST_EXPORT TNotifierObject {
+// Reference-counted base of wizards: answers queries for the interfaces its class lists in
+// InterfaceTable (IInterface and IOTANotifier come with every object) and has the empty
+// notifier operations. It frees itself when the last reference goes. A new object starts with
+// no references: whoever stores the first one owns it.
+class HOST_EXPORT TNotifierObject : public virtual IOTANotifier {
 public:
     TNotifierObject() = default;
+    TNotifierObject(const TNotifierObject&) = delete;
+    TNotifierObject& operator=(const TNotifierObject&) = delete;
     virtual ~TNotifierObject() = default;
+
+    HRESULT QueryInterface(const TGUID& IID, void** Obj) override;
+    int _AddRef() override;
+    int _Release() override;
+    void AfterSave() override {}
+    void BeforeSave() override {}
+    void Destroyed() override {}
+    void Modified() override {}
+
     int RefCount() const { return FRefCount.load(); }
 
 protected:
-    HRESULT DoQueryInterface(const TGUID& IID, void** Obj,
-                             std::initializer_list<std::pair<TGUID, void*>> Table);
-    int DoAddRef() { return ++FRefCount; }
-    int DoRelease();
-
-    void AfterSave() {}
-    void BeforeSave() {}
-    void Destroyed() {}
-    void Modified() {}
+    struct TInterfaceEntry {
+        TGUID IID;
+        void* Obj; // the object seen as that interface
+    };
+    using TInterfaceTable = std::initializer_list<TInterfaceEntry>;
+    // The interfaces of the class in table order (what it implements beyond IOTANotifier).
+    virtual TInterfaceTable InterfaceTable() { return {}; }
 
 private:
     std::atomic<int> FRefCount{0};
@@ -93,14 +123,22 @@ public:
         if (FP)
             FP->_AddRef();
     }
+    // Takes over a reference the caller already holds (the result of a query).
+    static TInterfaceRef Adopt(I* P) {
+        TInterfaceRef R;
+        R.FP = P;
+        return R;
+    }
     TInterfaceRef(const TInterfaceRef& O) : TInterfaceRef(O.FP) {}
-    TInterfaceRef& operator=(TInterfaceRef O) {
+    TInterfaceRef(TInterfaceRef&& O) noexcept : FP(std::exchange(O.FP, nullptr)) {}
+    TInterfaceRef& operator=(TInterfaceRef O) noexcept {
         std::swap(FP, O.FP);
         return *this;
     }
-    ~TInterfaceRef() {
-        if (FP)
-            FP->_Release();
+    ~TInterfaceRef() { Reset(); }
+    void Reset() {
+        if (I* P = std::exchange(FP, nullptr))
+            P->_Release();
     }
     I* get() const { return FP; }
     I* operator->() const { return FP; }
@@ -110,23 +148,34 @@ private:
     I* FP = nullptr;
 };
 
-// A desktop window class: its name and how to create one and store it in a field address.
+// A desktop window class: its name, how to create one, and how to store one in (and read one
+// from) a field address of that class's type.
 struct HOST_EXPORT TDesktopFormClass {
     AnsiString ClassName;
     std::function<TDesktopForm*(TComponent* Owner)> Create;
     std::function<void(void* Address, TDesktopForm* Form)> Store;
+    std::function<TDesktopForm*(void* Address)> Fetch;
 };
 template <class T> TDesktopFormClass DesktopFormClassOf(const char* ClassName) {
-    return {ClassName, [](TComponent* Owner) -> TDesktopForm* { return TComponent::Create<T>(Owner); },
+    return {ClassName,
+            [](TComponent* Owner) -> TDesktopForm* { return TComponent::Create<T>(Owner); },
             [](void* Address, TDesktopForm* Form) {
                 *static_cast<T**>(Address) = static_cast<T*>(Form);
-            }};
+            },
+            [](void* Address) -> TDesktopForm* { return *static_cast<T**>(Address); }};
 }
 
+// The IDE holds a reference to the wizard from now until the package that registered it is
+// unloaded; a menu wizard's menu text becomes an item that calls Execute.
 HOST_EXPORT void RegisterPackageWizard(IOTAWizard* Wizard);
+// Name is the desktop section the class's window keeps its state under; InstanceName is the
+// name its field address is registered with.
 HOST_EXPORT void RegisterDesktopFormClass(const TDesktopFormClass& FormClass,
                                           const AnsiString& Name, const AnsiString& InstanceName);
+// Shows the window, brings it (or the dock site holding it) to the front and gives it the focus.
 HOST_EXPORT void FocusWindow(TForm* Form);
+// The IDE main window's frame on the screen (outer position and size); empty without one.
+HOST_EXPORT QRect MainWindowBounds();
 
 // Routine variables the IDE sets and a test may leave unset; callers test them first.
 HOST_EXPORT extern void (*RegisterFieldAddress)(const AnsiString& Name, void* Address);
