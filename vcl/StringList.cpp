@@ -1,1 +1,142 @@
-// placeholder
+#include "StringList.h"
+
+#include <unordered_map>
+
+namespace {
+
+std::string_view NameOf(std::string_view Line) {
+    const size_t Eq = Line.find('=');
+    return Eq == std::string_view::npos ? Line : Line.substr(0, Eq);
+}
+
+// Below this size a scan is cheaper than building the index.
+constexpr int IndexThreshold = 32;
+
+} // namespace
+
+// Folded name -> first line of that name. Appends keep it current; any other change drops it
+// and the next lookup rebuilds it, so loading a list name by name stays linear.
+struct TStringList::NameIndex {
+    std::unordered_map<AnsiString, int> First;
+};
+
+TStringList::TStringList() = default;
+TStringList::~TStringList() = default;
+TStringList::TStringList(const TStringList& Other) : FLines(Other.FLines) {}
+
+TStringList& TStringList::operator=(const TStringList& Other) {
+    if (this != &Other) {
+        FLines = Other.FLines;
+        Changed();
+    }
+    return *this;
+}
+
+static void CheckIndex(int Index, int Count) {
+    if (Index < 0 || Index >= Count)
+        throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+}
+
+const AnsiString& TStringList::Strings(int Index) const {
+    CheckIndex(Index, Count());
+    return FLines[size_t(Index)];
+}
+
+void TStringList::SetStrings(int Index, const AnsiString& S) {
+    CheckIndex(Index, Count());
+    FLines[size_t(Index)] = S;
+    Changed();
+}
+
+int TStringList::Add(const AnsiString& S) {
+    FLines.push_back(S);
+    const int Index = Count() - 1;
+    if (FNameIndex)
+        FNameIndex->First.try_emplace(FoldCase(NameOf(S)), Index);
+    return Index;
+}
+
+void TStringList::Insert(int Index, const AnsiString& S) {
+    if (Index < 0 || Index > Count())
+        throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+    FLines.insert(FLines.begin() + Index, S);
+    Changed();
+}
+
+void TStringList::Delete(int Index) {
+    CheckIndex(Index, Count());
+    FLines.erase(FLines.begin() + Index);
+    Changed();
+}
+
+void TStringList::Clear() {
+    FLines.clear();
+    Changed();
+}
+
+void TStringList::Exchange(int A, int B) {
+    CheckIndex(A, Count());
+    CheckIndex(B, Count());
+    std::swap(FLines[size_t(A)], FLines[size_t(B)]);
+    Changed();
+}
+
+int TStringList::IndexOf(std::string_view S) const {
+    for (size_t I = 0; I < FLines.size(); ++I)
+        if (SameText(FLines[I], S))
+            return int(I);
+    return -1;
+}
+
+AnsiString TStringList::Names(int Index) const {
+    return AnsiString(NameOf(Strings(Index)));
+}
+
+AnsiString TStringList::ValueFromIndex(int Index) const {
+    const AnsiString& Line = Strings(Index);
+    const size_t Eq = Line.find('=');
+    return Eq == AnsiString::npos ? AnsiString() : Line.substr(Eq + 1);
+}
+
+int TStringList::IndexOfName(std::string_view Name) const {
+    if (!FNameIndex && Count() < IndexThreshold) {
+        for (size_t I = 0; I < FLines.size(); ++I)
+            if (SameText(NameOf(FLines[I]), Name))
+                return int(I);
+        return -1;
+    }
+    if (!FNameIndex) {
+        FNameIndex = std::make_unique<NameIndex>();
+        FNameIndex->First.reserve(FLines.size());
+        for (size_t I = 0; I < FLines.size(); ++I)
+            FNameIndex->First.try_emplace(FoldCase(NameOf(FLines[I])), int(I));
+    }
+    const auto It = FNameIndex->First.find(FoldCase(Name));
+    return It == FNameIndex->First.end() ? -1 : It->second;
+}
+
+AnsiString TStringList::Values(std::string_view Name) const {
+    const int I = IndexOfName(Name);
+    return I < 0 ? AnsiString() : ValueFromIndex(I);
+}
+
+void TStringList::SetValues(std::string_view Name, std::string_view Value) {
+    const int I = IndexOfName(Name);
+    if (Value.empty()) {
+        if (I >= 0)
+            Delete(I);
+        return;
+    }
+    AnsiString Line;
+    Line.reserve(Name.size() + 1 + Value.size());
+    Line.append(Name).append(1, '=').append(Value);
+    if (I >= 0)
+        // Same name letter case aside, so the index still holds.
+        FLines[size_t(I)] = std::move(Line);
+    else
+        Add(Line);
+}
+
+void TStringList::Changed() {
+    FNameIndex.reset();
+}

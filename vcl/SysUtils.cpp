@@ -1,1 +1,132 @@
-// placeholder
+#include "SysUtils.h"
+
+#include <QChar>
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+inline unsigned char AsciiLower(unsigned char C) {
+    return (C >= 'A' && C <= 'Z') ? C + 32 : C;
+}
+
+// A folded code point, or an invalid byte kept as itself. Bytes that are not valid UTF-8 never
+// equal a code point, so broken text compares bytewise and never crashes the comparison.
+constexpr uint32_t InvalidByte = 0x80000000u;
+
+inline bool IsCont(unsigned char C) {
+    return (C & 0xC0) == 0x80;
+}
+
+// Decodes one token at S[I] (strict UTF-8: no overlongs, no surrogates, nothing above
+// U+10FFFF) and advances I past it.
+uint32_t NextToken(std::string_view S, size_t& I) {
+    const auto* P = reinterpret_cast<const unsigned char*>(S.data());
+    const size_t N = S.size();
+    const unsigned char C = P[I];
+    if (C < 0x80) {
+        ++I;
+        return C;
+    }
+    uint32_t Cp = 0;
+    size_t Len = 0;
+    uint32_t Min = 0;
+    if (C >= 0xC2 && C <= 0xDF) {
+        Len = 2;
+        Cp = C & 0x1F;
+        Min = 0x80;
+    } else if (C >= 0xE0 && C <= 0xEF) {
+        Len = 3;
+        Cp = C & 0x0F;
+        Min = 0x800;
+    } else if (C >= 0xF0 && C <= 0xF4) {
+        Len = 4;
+        Cp = C & 0x07;
+        Min = 0x10000;
+    }
+    if (Len == 0 || I + Len > N) {
+        ++I;
+        return InvalidByte | C;
+    }
+    for (size_t K = 1; K < Len; ++K) {
+        if (!IsCont(P[I + K])) {
+            ++I;
+            return InvalidByte | C;
+        }
+        Cp = (Cp << 6) | (P[I + K] & 0x3F);
+    }
+    if (Cp < Min || Cp > 0x10FFFF || (Cp >= 0xD800 && Cp <= 0xDFFF)) {
+        ++I;
+        return InvalidByte | C;
+    }
+    I += Len;
+    return Cp;
+}
+
+inline uint32_t Fold(uint32_t T) {
+    if (T & InvalidByte)
+        return T;
+    if (T < 0x80)
+        return AsciiLower(static_cast<unsigned char>(T));
+    return QChar::toCaseFolded(char32_t(T));
+}
+
+void AppendToken(AnsiString& Out, uint32_t T) {
+    if (T & InvalidByte) {
+        Out += char(T & 0xFF);
+    } else if (T < 0x80) {
+        Out += char(T);
+    } else if (T < 0x800) {
+        Out += char(0xC0 | (T >> 6));
+        Out += char(0x80 | (T & 0x3F));
+    } else if (T < 0x10000) {
+        Out += char(0xE0 | (T >> 12));
+        Out += char(0x80 | ((T >> 6) & 0x3F));
+        Out += char(0x80 | (T & 0x3F));
+    } else {
+        Out += char(0xF0 | (T >> 18));
+        Out += char(0x80 | ((T >> 12) & 0x3F));
+        Out += char(0x80 | ((T >> 6) & 0x3F));
+        Out += char(0x80 | (T & 0x3F));
+    }
+}
+
+} // namespace
+
+bool SameText(std::string_view A, std::string_view B) {
+    // Names and queries are nearly always ASCII: compare bytes until the first non-ASCII one,
+    // which is a character boundary in both strings.
+    size_t I = 0;
+    const size_t N = std::min(A.size(), B.size());
+    for (; I < N; ++I) {
+        const auto Ca = static_cast<unsigned char>(A[I]);
+        const auto Cb = static_cast<unsigned char>(B[I]);
+        if ((Ca | Cb) & 0x80)
+            break;
+        if (AsciiLower(Ca) != AsciiLower(Cb))
+            return false;
+    }
+    if (I == N)
+        return A.size() == B.size();
+    size_t Ia = I, Ib = I;
+    while (Ia < A.size() && Ib < B.size()) {
+        if (Fold(NextToken(A, Ia)) != Fold(NextToken(B, Ib)))
+            return false;
+    }
+    return Ia == A.size() && Ib == B.size();
+}
+
+AnsiString FoldCase(std::string_view S) {
+    AnsiString Out;
+    Out.reserve(S.size());
+    size_t I = 0;
+    for (; I < S.size(); ++I) {
+        const auto C = static_cast<unsigned char>(S[I]);
+        if (C & 0x80)
+            break;
+        Out += char(AsciiLower(C));
+    }
+    while (I < S.size())
+        AppendToken(Out, Fold(NextToken(S, I)));
+    return Out;
+}
