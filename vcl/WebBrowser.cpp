@@ -68,6 +68,8 @@ struct TWebBrowser::Impl {
     // The control's Visible; applied to the widget once it has a parent (a widget without
     // one would show as a window of its own).
     bool Visible = true;
+    // Kept to be applied again when the parent changes: alignment belongs to a parent.
+    TAlign Align = alNone;
 
     QWidget* Widget() const { return View->Widget(); }
 };
@@ -107,10 +109,12 @@ void TWebBrowser::SetParent(QWidget* Parent) {
     if (!Parent)
         return;
     W->setVisible(D->Visible);
-    vcl::Realign(Parent);
+    if (D->Align != alNone)
+        vcl::SetAlign(W, D->Align);
 }
 
 void TWebBrowser::SetAlign(TAlign Align) {
+    D->Align = Align;
     if (QWidget* W = Widget())
         vcl::SetAlign(W, Align);
 }

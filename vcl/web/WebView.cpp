@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QUrl>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -74,7 +75,10 @@ public:
     QString Url() const override {
         if (!FPage)
             return {};
-        const QUrl U = FPage->url();
+        // The committed entry, not url(): that shows an address as soon as it is asked for,
+        // and keeps showing it when the navigation is refused.
+        const QWebEngineHistoryItem Current = FPage->history()->currentItem();
+        const QUrl U = Current.isValid() ? Current.url() : QUrl();
         if (U.isEmpty() || U == QUrl(QStringLiteral("about:blank")))
             return {};
         return QString::fromUtf8(U.toEncoded());
