@@ -1,13 +1,558 @@
 #include "ZenquilFrm.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+
+#include "SearchEngineFrm.h"
+#include "SearchEngines.h"
+#include "Windows.h"
+
 TZenquilForm* ZenquilForm = nullptr;
+
+namespace {
+
+// Names of the window's sections and keys in the IDE's desktop file.
+AnsiString CIniSavedQueries() {
+    //: Section of the IDE's desktop file holding the query history. Part of the file format:
+    //: do not translate it.
+    return FromWide(QCoreApplication::translate("ZenquilFrm", "Zenquil Saved Queries"));
+}
+AnsiString CIniLastQuery() {
+    //: Key of the IDE's desktop file. Part of the file format: do not translate it.
+    return FromWide(QCoreApplication::translate("ZenquilFrm", "Last Query"));
+}
+AnsiString CIniLastSearchEngine() {
+    //: Key of the IDE's desktop file. Part of the file format: do not translate it.
+    return FromWide(QCoreApplication::translate("ZenquilFrm", "Last Search Engine"));
+}
+AnsiString CIniUseSameWindow() {
+    //: Key of the IDE's desktop file. Part of the file format: do not translate it.
+    return FromWide(QCoreApplication::translate("ZenquilFrm", "Use Same Window"));
+}
+AnsiString CIniWebBrowserShowing() {
+    //: Key of the IDE's desktop file. Part of the file format: do not translate it.
+    return FromWide(QCoreApplication::translate("ZenquilFrm", "WebBrowser Showing"));
+}
+
+AnsiString SAboutWebSearch() {
+    return FromWide(QCoreApplication::translate("ZenquilFrm", "About Stuff Here"));
+}
+
+constexpr int CTopHeight = 70;
+constexpr int CDefaultBrowserHeight = 300;
+
+// The combo box's own search for an exact entry: letter case aside.
+int IndexOfText(const QComboBox* Box, std::string_view Text) {
+    for (int I = 0; I < Box->count(); ++I)
+        if (SameText(FromWide(Box->itemText(I)), Text))
+            return I;
+    return -1;
+}
+
+// ---- Glyphs
+
+// btnUpDown's marks: a small filled triangle at each end with a dotted line between them.
+void AddUpDownImage(TImageList& List, bool Up) {
+    QImage Image(List.Width(), List.Height(), QImage::Format_RGB32);
+    Image.fill(Qt::white);
+    QImage Mask(List.Width(), List.Height(), QImage::Format_Mono);
+    Mask.fill(0);
+    const auto Mark = [&](int X, int Y) {
+        Image.setPixel(X, Y, qRgb(0, 0, 0));
+        Mask.setPixel(X, Y, 1);
+    };
+    const int Last = List.Height() - 1;
+    for (int Y = 0; Y <= Last; ++Y) {
+        const int Half = Up ? Y : Last - Y;
+        for (int DX = -Half; DX <= Half; ++DX) {
+            Mark(Last + DX, Y);
+            Mark(List.Width() - 1 - Last + DX, Y);
+        }
+    }
+    for (int X = 2 * Last + 2; X < List.Width() - 2 * Last - 2; X += 2)
+        Mark(X, List.Height() / 2);
+    List.Add(Image, Mask);
+}
+
+enum class TGlyph { CircularArrow, LeftArrow, RightArrow };
+
+void PaintGlyph(QPainter& P, TGlyph Shape, const QColor& Color) {
+    if (Shape == TGlyph::CircularArrow) {
+        // Three quarters and more of a circle, open at the top, with its head at the right end.
+        const QPointF Centre(9, 9);
+        const double Radius = 5.5;
+        const double Start = 120, Span = 300;
+        P.setPen(QPen(Color, 2.2, Qt::SolidLine, Qt::FlatCap));
+        P.setBrush(Qt::NoBrush);
+        P.drawArc(QRectF(Centre.x() - Radius, Centre.y() - Radius, 2 * Radius, 2 * Radius),
+                  int(Start * 16), int(Span * 16));
+        const double End = (Start + Span) * std::numbers::pi / 180;
+        const QPointF Tip = Centre + QPointF(Radius * std::cos(End), -Radius * std::sin(End));
+        const QPointF Along(-std::sin(End), -std::cos(End)); // the way the arc runs
+        const QPointF Out(std::cos(End), -std::sin(End));
+        P.setPen(Qt::NoPen);
+        P.setBrush(Color);
+        P.drawPolygon(QPolygonF{Tip + 3.5 * Along, Tip + 3.5 * Out, Tip - 3.5 * Out});
+        return;
+    }
+    QPolygonF Arrow{{2, 9}, {9, 2}, {9, 6}, {16, 6}, {16, 12}, {9, 12}, {9, 16}};
+    if (Shape == TGlyph::RightArrow)
+        for (QPointF& Pt : Arrow)
+            Pt.setX(18 - Pt.x());
+    P.setPen(Qt::NoPen);
+    P.setBrush(Color);
+    P.drawPolygon(Arrow);
+}
+
+// An 18 x 18 glyph with its normal image and the greyed one a disabled button shows.
+QIcon MakeGlyph(TGlyph Shape, const QColor& Color) {
+    const auto Draw = [Shape](const std::function<void(QPainter&)>& Paint) {
+        QPixmap Pixmap(18, 18);
+        Pixmap.fill(Qt::transparent);
+        QPainter P(&Pixmap);
+        P.setRenderHint(QPainter::Antialiasing);
+        Paint(P);
+        return Pixmap;
+    };
+    QIcon Icon;
+    Icon.addPixmap(Draw([&](QPainter& P) { PaintGlyph(P, Shape, Color); }), QIcon::Normal);
+    // Greyed as the classic toolbars did: grey, embossed by a white copy one pixel down right.
+    Icon.addPixmap(Draw([&](QPainter& P) {
+                       P.translate(1, 1);
+                       PaintGlyph(P, Shape, Qt::white);
+                       P.translate(-1, -1);
+                       PaintGlyph(P, Shape, QColor(128, 128, 128));
+                   }),
+                   QIcon::Disabled);
+    return Icon;
+}
+
+// A menu item standing for an action of the base form: it shows the action's state and runs it.
+void LinkToAction(QAction* Item, QAction* Action) {
+    const auto Sync = [Item, Action] {
+        Item->setText(Action->text());
+        Item->setToolTip(Action->toolTip());
+        Item->setCheckable(Action->isCheckable());
+        Item->setChecked(Action->isChecked());
+        Item->setEnabled(Action->isEnabled());
+        Item->setVisible(Action->isVisible());
+    };
+    Sync();
+    QObject::connect(Action, &QAction::changed, Item, Sync);
+    QObject::connect(Item, &QAction::triggered, Action, [Action] { Action->trigger(); });
+}
+
+} // namespace
+
+// ---- TImageList
+
+int TImageList::Add(const QImage& Image, const QImage& Mask) {
+    QImage Masked = Image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage Bits = Mask.convertToFormat(QImage::Format_Mono);
+    for (int Y = 0; Y < FHeight; ++Y)
+        for (int X = 0; X < FWidth; ++X)
+            if (!Bits.pixelIndex(X, Y))
+                Masked.setPixel(X, Y, 0);
+    FImages.push_back(std::move(Masked));
+    return Count() - 1;
+}
+
+void TImageList::GetBitmap(int Index, QPixmap& Bitmap) const {
+    if (Bitmap.size() != QSize(FWidth, FHeight)) {
+        Bitmap = QPixmap(FWidth, FHeight);
+        Bitmap.fill(Qt::transparent);
+    }
+    QPainter P(&Bitmap);
+    P.drawImage(0, 0, FImages.at(size_t(Index)));
+}
+
+// ---- Creation and layout
+
+void TZenquilForm::SetupLayout() {
+    setupUi(this);
+
+    AddUpDownImage(imglstUpDown, true);
+    AddUpDownImage(imglstUpDown, false);
+
+    actnRefresh->setIcon(MakeGlyph(TGlyph::CircularArrow, QColor(0, 128, 0)));
+    actnBack->setIcon(MakeGlyph(TGlyph::LeftArrow, QColor(0, 0, 128)));
+    actnForward->setIcon(MakeGlyph(TGlyph::RightArrow, QColor(0, 0, 128)));
+    for (auto [Button, Action] : {std::pair{btnRefresh, actnRefresh}, std::pair{btnBack, actnBack},
+                                  std::pair{btnForward, actnForward}}) {
+        Button->setDefaultAction(Action);
+        Button->setIconSize(QSize(18, 18));
+    }
+
+    N1 = new QAction(this);
+    N1->setObjectName(QStringLiteral("N1"));
+    N1->setSeparator(true);
+    popRightClick->insertAction(About1, N1);
+    LinkToAction(mnuDockable, DockableCmd);
+    LinkToAction(mnuStayOnTop, StayOnTopCmd);
+    vcl::SetPopupMenu(this, popRightClick);
+    vcl::SetPopupMenu(Panel1, popRightClick);
+
+    // The standard action: select all of the focused edit control, if it is one.
+    connect(EditSelectAll1, &QAction::triggered, this, [] {
+        QWidget* Focused = QApplication::focusWidget();
+        if (auto* Edit = qobject_cast<QLineEdit*>(Focused))
+            Edit->selectAll();
+        else if (auto* Memo = qobject_cast<QPlainTextEdit*>(Focused))
+            Memo->selectAll();
+    });
+
+    for (QAction* Action : {actnRefresh, actnBack, EditCopy1, EditCut1, actnForward, EditPaste1,
+                            EditSelectAll1, EditUndo1, EditSelectAll2})
+        DockActionList.Add(Action);
+}
 
 void TZenquilForm::FormCreate(QObject* Sender) {
     TDockableForm::FormCreate(Sender);
-    setWindowTitle(tr("Web Search"));
+    FPendingURL.clear();
+    FDockState = dsUndocked;
+    FBrowserHeight = CDefaultBrowserHeight;
+    FSearchEngines = std::make_unique<TStringList>();
+    FHistory = std::make_unique<TStringList>();
+    FHistoryIndex = -1;
+    FUpDownGlyph = QPixmap();
+    try {
+        FWebBrowser = new TWebBrowser(this);
+        FWebBrowser->SetAlign(alClient);
+        FWebBrowser->SetParent(this);
+        FWebBrowser->OnBeforeNavigate2 =
+            [this](QObject* Sender, QObject* pDisp, QVariant& URL, QVariant& Flags,
+                   QVariant& TargetFrameName, QVariant& PostData, QVariant& Headers, bool& Cancel) {
+                WebBrowserBeforeNavigate2(Sender, pDisp, URL, Flags, TargetFrameName, PostData,
+                                          Headers, Cancel);
+            };
+        SetWebBrowserShowing(true);
+        SetUseSameWindow(true);
+    } catch (...) {
+        // No browser to be had: the window goes on without it and searches go to the
+        // system's browser. A control that failed half-way is not left in the window.
+        TComponent::Free(FWebBrowser);
+        FWebBrowser = nullptr;
+        SetWebBrowserShowing(false);
+        SetUseSameWindow(false);
+    }
+    DesktopSection = CIniSection();
+    SaveInDesktop = true;
 }
 
 void TZenquilForm::FormDestroy(QObject* Sender) {
+    FSearchEngines.reset();
+    FHistory.reset();
+    if (FWebBrowser) {
+        FWebBrowser->Free();
+        FWebBrowser = nullptr;
+    }
     TDockableForm::FormDestroy(Sender);
-    ::ZenquilForm = nullptr;
+    // Only this window's own reference: clearing one to another window would lose that one.
+    if (::ZenquilForm == this)
+        ::ZenquilForm = nullptr;
+}
+
+void TZenquilForm::FormShow(QObject*) {
+    SetSearchComboBox();
+}
+
+void TZenquilForm::FormResize(QObject*) {
+    if (FUseSameWindow && FWebBrowser && FWebBrowserShowing && Floating())
+        FBrowserHeight = FWebBrowser->Height();
+}
+
+// ---- The browser area and the mode
+
+void TZenquilForm::SetWebBrowserShowing(bool Value) {
+    if (!FWebBrowser) {
+        btnRefresh->hide();
+        btnBack->hide();
+        btnForward->hide();
+        btnUpDown->hide();
+    } else {
+        FWebBrowser->SetVisible(Value);
+        FUpDownGlyph.fill(Qt::transparent);
+    }
+    if (Value && FWebBrowser) {
+        if (Floating()) {
+            if (FBrowserHeight < 1)
+                FBrowserHeight = CDefaultBrowserHeight;
+            SetClientHeight(pnlTop->height() + FBrowserHeight);
+        }
+        imglstUpDown.GetBitmap(0, FUpDownGlyph);
+    } else {
+        if (FWebBrowser)
+            imglstUpDown.GetBitmap(1, FUpDownGlyph);
+        if (Floating())
+            SetClientHeight(pnlTop->height());
+    }
+    btnUpDown->setIcon(QIcon(FUpDownGlyph));
+    btnUpDown->setIconSize(FUpDownGlyph.size());
+    FWebBrowserShowing = Value;
+}
+
+void TZenquilForm::SetUseSameWindow(bool Value) {
+    FUseSameWindow = Value;
+    btnUpDown->setVisible(Value);
+    const int Height =
+        FWebBrowser && FUseSameWindow ? CTopHeight : CTopHeight - btnForward->height();
+    pnlTop->resize(pnlTop->width(), Height);
+    vcl::Realign(this);
+}
+
+void TZenquilForm::SetSearchComboBox() {
+    const AnsiString Remembered =
+        cmbxEngines->currentIndex() > 0 ? FromWide(cmbxEngines->currentText()) : AnsiString();
+    cmbxEngines->clear();
+    LoadSearchEngines(*FSearchEngines);
+    for (int I = 0; I < FSearchEngines->Count(); ++I)
+        cmbxEngines->addItem(ToWide(FSearchEngines->Names(I)));
+    const int Found = IndexOfText(cmbxEngines, Remembered);
+    if (Found >= 0)
+        cmbxEngines->setCurrentIndex(Found);
+    if (cmbxEngines->currentIndex() < 0 && cmbxEngines->count() > 0)
+        cmbxEngines->setCurrentIndex(0);
+}
+
+void TZenquilForm::btnUpDownClick(QObject*) {
+    SetWebBrowserShowing(!FWebBrowserShowing);
+    if (FWebBrowserShowing && !FPendingURL.empty()) {
+        try {
+            FWebBrowser->Navigate(ToWide(FPendingURL));
+        } catch (...) {
+            // The page of before the drag is a convenience; failing to reopen it is not an error.
+        }
+        FPendingURL.clear();
+    }
+}
+
+// ---- Docking
+
+void TZenquilForm::FormStartDock(QObject*, TDragDockObject*&) {
+    if (FWebBrowser)
+        FPendingURL = FromWide(FWebBrowser->GetWideStringProp(DISPID_LOCATIONURL));
+}
+
+void TZenquilForm::FormEndDock(QObject* Sender, QObject* Target, int, int) {
+    if (FDockState == dsUndocked && Target)
+        FormResize(Sender);
+    else if (FDockState == dsDocked && !Target)
+        SetWebBrowserShowing(FWebBrowserShowing);
+    else
+        FPendingURL.clear();
+    if (FWebBrowser && !FPendingURL.empty() && FWebBrowserShowing) {
+        FWebBrowser->Navigate(ToWide(FPendingURL));
+        FPendingURL.clear();
+    }
+    FDockState = Target ? dsDocked : dsUndocked;
+}
+
+// ---- Keys and the edit actions
+
+void TZenquilForm::CMDialogKey(TWMKey& Msg) {
+    if (Msg.CharCode == VK_RETURN) {
+        Msg.Result = 1;
+        btnSearchClick(nullptr);
+    } else {
+        TDockableForm::CMDialogKey(Msg);
+    }
+}
+
+void TZenquilForm::EditCopy1Execute(QObject*) {
+    SendMessageA(cmbxQuery, WM_COPY, 0, 0);
+}
+void TZenquilForm::EditCut1Execute(QObject*) {
+    SendMessageA(cmbxQuery, WM_CUT, 0, 0);
+}
+void TZenquilForm::EditPaste1Execute(QObject*) {
+    SendMessageA(cmbxQuery, WM_PASTE, 0, 0);
+}
+void TZenquilForm::EditUndo1Execute(QObject*) {
+    SendMessageA(cmbxQuery, WM_UNDO, 0, 0);
+}
+
+void TZenquilForm::EditSelectAll2Execute(QObject*) {
+    if (cmbxQuery->hasFocus())
+        cmbxQuery->lineEdit()->selectAll();
+}
+
+// ---- Configuring and the popup menu
+
+void TZenquilForm::btnCustomizeClick(QObject*) {
+    struct TFree {
+        void operator()(TComponent* C) const { C->Free(); }
+    };
+    // Released once its answer has been read, whatever happens on the way.
+    const std::unique_ptr<TSearchEngineForm, TFree> Dialog(
+        TComponent::Create<TSearchEngineForm>(this));
+    Dialog->chkbxUseSameWindow->setChecked(FUseSameWindow);
+    Dialog->chkbxUseSameWindow->setEnabled(FWebBrowser != nullptr);
+    if (Dialog->ShowModal() != mrOk)
+        return;
+    if (FWebBrowser) {
+        SetUseSameWindow(Dialog->chkbxUseSameWindow->isChecked());
+        SetWebBrowserShowing(FUseSameWindow);
+    }
+    SetSearchComboBox();
+}
+
+void ShowAboutWebSearch() {
+    ShowMessage(SAboutWebSearch());
+}
+
+void TZenquilForm::About1Click(QObject*) {
+    ShowAboutWebSearch();
+}
+
+// ---- Running a search
+
+void TZenquilForm::btnSearchClick(QObject*) {
+    const QString QueryText = cmbxQuery->currentText();
+    if (QueryText.isEmpty())
+        return;
+    const AnsiString Query = FromWide(QueryText);
+    if (cmbxQuery->count() > 50)
+        cmbxQuery->removeItem(50);
+    if (IndexOfText(cmbxQuery, Query) < 0)
+        cmbxQuery->insertItem(0, QueryText);
+    // Qt's combo box puts an item's text into the edit when its current item goes or the
+    // first item arrives; the query stays what the user typed.
+    if (cmbxQuery->currentText() != QueryText)
+        cmbxQuery->setEditText(QueryText);
+
+    // Without a selected engine there is no URL, and nothing is opened.
+    AnsiString URL;
+    if (cmbxEngines->currentIndex() >= 0) {
+        const AnsiString Search = FSearchEngines->Values(FromWide(cmbxEngines->currentText()));
+        const size_t P = Search.find("%s");
+        URL = P == AnsiString::npos
+                  ? Search
+                  : Search.substr(0, P) + EncodeSearchQuery(Query) + Search.substr(P + 2);
+    }
+    if (!URL.empty()) {
+        if (FUseSameWindow && FWebBrowser) {
+            if (!FWebBrowserShowing)
+                SetWebBrowserShowing(true);
+            FWebBrowser->Navigate(ToWide(URL));
+        } else {
+            ShellExecuteA(this, "open", URL.c_str(), nullptr, nullptr, SW_SHOW);
+        }
+    }
+    cmbxQuery->lineEdit()->selectAll();
+    if (Application->ActiveForm() == this)
+        SetFocusedControl(cmbxQuery);
+}
+
+// ---- The browser's history
+
+void TZenquilForm::WebBrowserBeforeNavigate2(QObject*, QObject*, QVariant& URL, QVariant&,
+                                             QVariant&, QVariant&, QVariant&, bool&) {
+    const AnsiString Address = FromWide(URL.toString());
+    const int Found = FHistory->IndexOf(Address);
+    if (Found >= 0) {
+        FHistoryIndex = Found;
+        return;
+    }
+    ++FHistoryIndex;
+    while (FHistory->Count() > std::max(FHistoryIndex, 0))
+        FHistory->Delete(FHistory->Count() - 1);
+    FHistoryIndex = FHistory->Add(Address);
+}
+
+void TZenquilForm::BrowseToHistoryIndex() {
+    if (!FWebBrowser || !FWebBrowser->GetWordBoolProp(DISPID_VISIBLE))
+        return;
+    if (FHistoryIndex >= 0 && FHistoryIndex < FHistory->Count())
+        FWebBrowser->Navigate(ToWide(FHistory->Strings(FHistoryIndex)));
+}
+
+void TZenquilForm::actnBackExecute(QObject*) {
+    --FHistoryIndex;
+    BrowseToHistoryIndex();
+}
+
+void TZenquilForm::actnForwardExecute(QObject*) {
+    ++FHistoryIndex;
+    BrowseToHistoryIndex();
+}
+
+void TZenquilForm::actnRefreshExecute(QObject*) {
+    if (!FWebBrowser)
+        return;
+    try {
+        FWebBrowser->Refresh();
+    } catch (...) {
+        // A page that cannot be reloaded stays as it is; there is nothing to tell.
+    }
+}
+
+void TZenquilForm::actnRefreshUpdate(QObject*) {
+    actnRefresh->setEnabled(FWebBrowserShowing && FWebBrowser &&
+                            !FWebBrowser->GetWideStringProp(DISPID_LOCATIONURL).isEmpty());
+}
+
+void TZenquilForm::actnBackUpdate(QObject*) {
+    actnBack->setEnabled(FWebBrowserShowing && FWebBrowser && FHistory->Count() > 0 &&
+                         FHistoryIndex > 0);
+}
+
+void TZenquilForm::actnForwardUpdate(QObject*) {
+    actnForward->setEnabled(FWebBrowserShowing && FWebBrowser && FHistory->Count() > 0 &&
+                            FHistoryIndex < FHistory->Count() - 1);
+}
+
+// ---- The window's state in the desktop file
+
+void TZenquilForm::LoadWindowState(TMemIniFile* Desktop) {
+    TDockableForm::LoadWindowState(Desktop);
+    if (!Desktop)
+        return;
+    const AnsiString Section = CIniSection();
+    cmbxQuery->setEditText(ToWide(Desktop->ReadString(Section, CIniLastQuery(), "")));
+    const int Engine =
+        FSearchEngines->IndexOfName(Desktop->ReadString(Section, CIniLastSearchEngine(), ""));
+    if (Engine >= 0 && Engine < cmbxEngines->count())
+        cmbxEngines->setCurrentIndex(Engine);
+
+    // Emptying and filling Qt's list would replace the edit's text; it stays the last query.
+    const QString QueryText = cmbxQuery->currentText();
+    cmbxQuery->clear();
+    const AnsiString Saved = CIniSavedQueries();
+    TStringList Keys;
+    Desktop->ReadSection(Saved, Keys);
+    for (const AnsiString& Key : Keys.Lines()) {
+        const AnsiString Query = Desktop->ReadString(Saved, Key, "");
+        if (!Query.empty())
+            cmbxQuery->addItem(ToWide(Query));
+    }
+    cmbxQuery->setCurrentIndex(-1);
+    cmbxQuery->setEditText(QueryText);
+
+    SetUseSameWindow(Desktop->ReadBool(Section, CIniUseSameWindow(), true));
+    SetWebBrowserShowing(Desktop->ReadBool(Section, CIniWebBrowserShowing(), true) &&
+                         FUseSameWindow);
+}
+
+void TZenquilForm::SaveWindowState(TMemIniFile* Desktop, bool IsProject) {
+    TDockableForm::SaveWindowState(Desktop, IsProject);
+    if (!StateToSave || !Desktop)
+        return;
+    const AnsiString Section = CIniSection();
+    Desktop->WriteString(Section, CIniLastQuery(), FromWide(cmbxQuery->currentText()));
+    Desktop->WriteString(Section, CIniLastSearchEngine(), FromWide(cmbxEngines->currentText()));
+    const AnsiString Saved = CIniSavedQueries();
+    Desktop->EraseSection(Saved);
+    if (IsProject)
+        for (int I = 0; I < cmbxQuery->count(); ++I)
+            Desktop->WriteString(Saved, std::to_string(I), FromWide(cmbxQuery->itemText(I)));
+    Desktop->WriteBool(Section, CIniUseSameWindow(), FUseSameWindow);
+    Desktop->WriteBool(Section, CIniWebBrowserShowing(), FWebBrowserShowing);
 }

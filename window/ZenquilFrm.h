@@ -1,16 +1,101 @@
 #pragma once
-#include "DockableForm.h"
+// The "Web Search" tool window: an engine picker, a query box with its history, an embedded
+// browser with a history of its own, and the window's state in the IDE's desktop file.
+#include <QImage>
+#include <QPixmap>
+#include <memory>
+#include <vector>
 
-class TZenquilForm : public TDockableForm {
+#include "DockableForm.h"
+#include "StringList.h"
+#include "WebBrowser.h"
+#include "ui_ZenquilFrm.h"
+
+enum TDockState { dsDocked, dsUndocked };
+
+// Equally sized images drawn through their masks, so that only their marks are opaque.
+class TImageList {
+public:
+    TImageList(int Width, int Height) : FWidth(Width), FHeight(Height) {}
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    int Count() const { return int(FImages.size()); }
+    // Image and Mask are Width x Height; the mask's set pixels are the opaque ones.
+    int Add(const QImage& Image, const QImage& Mask);
+    // Gives Bitmap the images' size (keeping its pixels when it has it already) and draws
+    // image Index over it.
+    void GetBitmap(int Index, QPixmap& Bitmap) const;
+
+private:
+    int FWidth;
+    int FHeight;
+    std::vector<QImage> FImages; // premultiplied, transparent outside the mask
+};
+
+class TZenquilForm : public TDockableForm, private Ui::ZenquilForm {
     Q_OBJECT
 public:
     using TDockableForm::TDockableForm;
 
+    void SaveWindowState(TMemIniFile* Desktop, bool IsProject) override;
+    void LoadWindowState(TMemIniFile* Desktop) override;
+
+    void SetWebBrowserShowing(bool Value);
+    void SetUseSameWindow(bool Value);
+    void SetSearchComboBox();
+    void BrowseToHistoryIndex();
+    void WebBrowserBeforeNavigate2(QObject* Sender, QObject* pDisp, QVariant& URL, QVariant& Flags,
+                                   QVariant& TargetFrameName, QVariant& PostData, QVariant& Headers,
+                                   bool& Cancel);
+
+    TImageList imglstUpDown{52, 5};
+
+    bool FWebBrowserShowing = false;
+    std::unique_ptr<TStringList> FSearchEngines;
+    int FBrowserHeight = 300;
+    TWebBrowser* FWebBrowser = nullptr;
     bool FUseSameWindow = false;
+    std::unique_ptr<TStringList> FHistory;
+    int FHistoryIndex = -1;
+    AnsiString FPendingURL;
+    TDockState FDockState = dsUndocked;
 
 public slots:
     void FormCreate(QObject* Sender) override;
     void FormDestroy(QObject* Sender) override;
+    void FormShow(QObject* Sender);
+    void FormResize(QObject* Sender);
+    void FormStartDock(QObject* Sender, TDragDockObject*& DragObject);
+    void FormEndDock(QObject* Sender, QObject* Target, int X, int Y);
+
+    void btnSearchClick(QObject* Sender);
+    void btnCustomizeClick(QObject* Sender);
+    void btnUpDownClick(QObject* Sender);
+    void About1Click(QObject* Sender);
+
+    void actnBackExecute(QObject* Sender);
+    void actnForwardExecute(QObject* Sender);
+    void actnRefreshExecute(QObject* Sender);
+    void actnBackUpdate(QObject* Sender);
+    void actnForwardUpdate(QObject* Sender);
+    void actnRefreshUpdate(QObject* Sender);
+
+    void EditCopy1Execute(QObject* Sender);
+    void EditCut1Execute(QObject* Sender);
+    void EditPaste1Execute(QObject* Sender);
+    void EditUndo1Execute(QObject* Sender);
+    void EditSelectAll2Execute(QObject* Sender);
+
+protected:
+    void SetupLayout() override;
+    void CMDialogKey(TWMKey& Msg) override;
+
+private:
+    QAction* N1 = nullptr; // the popup menu's separator
+    QPixmap FUpDownGlyph;  // btnUpDown's glyph bitmap
 };
 
 extern TZenquilForm* ZenquilForm;
+
+// "About Stuff Here" in a plain message box.
+void ShowAboutWebSearch();

@@ -1,0 +1,621 @@
+// The search window: its layout, running a search into the real browser or the system's
+// browser, the query history, the browser area's heights and docking.
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <csignal>
+
+#include "TestMain.h"
+#include "tst_zenquilform.h"
+
+using namespace zqwindow;
+
+namespace {
+
+QStringList Opened(const zqtest::RecordingOpener& Opener) {
+    QStringList Urls;
+    for (const QStringList& Call : Opener.Calls())
+        Urls << Call.join(QLatin1Char('|'));
+    return Urls;
+}
+
+// Whether the pixmap has an opaque pixel at (X, Y).
+bool Opaque(const QImage& Image, int X, int Y) {
+    return qAlpha(Image.pixel(X, Y)) > 0;
+}
+
+} // namespace
+
+class TstZenquilForm : public QObject {
+    Q_OBJECT
+    zqtest::LoopbackServer Server;
+
+    QString Location(TZenquilForm* F) const {
+        return F->FWebBrowser->GetWideStringProp(DISPID_LOCATIONURL);
+    }
+    // Waits until the server served Path and the browser shows it.
+    bool Shows(TZenquilForm* F, const QString& Path) {
+        return zqtest::WaitFor([&] { return Server.Requests().contains(Path); }) &&
+               zqtest::WaitFor([&] { return Location(F) == Server.Url(Path); });
+    }
+
+private slots:
+    void init() {
+        Server.ClearRequests();
+        Server.Pages.clear();
+        zqtest::RecordedExceptions().clear();
+    }
+    void cleanup() { QVERIFY(zqtest::RecordedExceptions().empty()); }
+
+    // ---- Layout
+
+    void controls_data() {
+        QTest::addColumn<QString>("Name");
+        QTest::addColumn<QRect>("Bounds");
+        QTest::addColumn<QString>("Text");
+        QTest::addColumn<QString>("Hint");
+        QTest::newRow("Label1") << "Label1" << QRect(2, 6, 34, 13) << "Search"
+                                << "";
+        QTest::newRow("cmbxEngines") << "cmbxEngines" << QRect(41, 2, 125, 21) << ""
+                                     << "Select a search engine. Click '...' to modify.";
+        QTest::newRow("btnCustomize") << "btnCustomize" << QRect(169, 2, 23, 20) << "..."
+                                      << "Configure Web Search";
+        QTest::newRow("Label2") << "Label2" << QRect(24, 27, 12, 13) << "for"
+                                << "";
+        QTest::newRow("cmbxQuery") << "cmbxQuery" << QRect(41, 24, 124, 21) << ""
+                                   << "Enter your search query here";
+        QTest::newRow("btnSearch") << "btnSearch" << QRect(168, 26, 26, 20) << "&Go"
+                                   << "Search for your query";
+        QTest::newRow("btnUpDown") << "btnUpDown" << QRect(26, 49, 59, 16) << ""
+                                   << "Minimize/Maximize Embedded Browser";
+        QTest::newRow("btnRefresh") << "btnRefresh" << QRect(87, 46, 23, 22) << ""
+                                    << "Refresh";
+        QTest::newRow("btnBack") << "btnBack" << QRect(110, 46, 23, 22) << ""
+                                 << "Go Back";
+        QTest::newRow("btnForward") << "btnForward" << QRect(133, 46, 23, 22) << ""
+                                    << "Go Forward";
+    }
+    void controls() {
+        QFETCH(QString, Name);
+        QFETCH(QRect, Bounds);
+        QFETCH(QString, Text);
+        QFETCH(QString, Hint);
+        Settings S;
+        WindowPtr F = NewWindow();
+        QWidget* C = Child(F.get(), Name.toLatin1().constData());
+        QCOMPARE(C->parentWidget()->objectName(), QStringLiteral("Panel1"));
+        QCOMPARE(C->geometry(), Bounds);
+        QCOMPARE(C->toolTip(), Hint);
+        if (auto* L = qobject_cast<QLabel*>(C))
+            QCOMPARE(L->text(), Text);
+        if (auto* B = qobject_cast<QToolButton*>(C)) {
+            QCOMPARE(B->text(), Text);
+            QCOMPARE(B->focusPolicy(), Qt::NoFocus); // speed buttons never take the focus
+        }
+    }
+
+    void windowAndBoxes() {
+        Settings S;
+        WindowPtr F = NewWindow();
+        QCOMPARE(F->objectName(), QStringLiteral("ZenquilForm"));
+        QCOMPARE(F->windowTitle(), QStringLiteral("Web Search"));
+        QVERIFY(F->KeyPreview());
+        QCOMPARE(F->DesktopSection, std::string("Zenquil"));
+        QVERIFY(F->SaveInDesktop);
+        QCOMPARE(Child(F.get(), "pnlTop")->geometry(), QRect(0, 0, F->width(), 70));
+        QCOMPARE(Child(F.get(), "Panel1")->geometry(), QRect(3, 1, 195, 70));
+        QVERIFY(!Engines(F.get())->isEditable());
+        QVERIFY(Query(F.get())->isEditable());
+        QCOMPARE(Query(F.get())->insertPolicy(), QComboBox::NoInsert);
+        QCOMPARE(Query(F.get())->maxVisibleItems(), 10);
+        for (const char* Name : {"btnUpDown", "btnRefresh", "btnBack", "btnForward"})
+            QVERIFY(Child<QToolButton>(F.get(), Name)->autoRaise());
+        // Tab goes from the engine box to the query box.
+        Engines(F.get())->setFocus();
+        QTest::keyClick(Engines(F.get()), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Query(F.get()));
+    }
+
+    // pnlTop spans the width; Panel1, anchored to the top only, keeps its centre's place.
+    void panelsFollowTheWidth() {
+        Settings S;
+        WindowPtr F = NewWindow();
+        QWidget* Panel1 = Child(F.get(), "Panel1");
+        const double Fraction = (Panel1->x() + Panel1->width() / 2.0) / F->width();
+        F->resize(405, F->height());
+        QCOMPARE(Child(F.get(), "pnlTop")->width(), 405);
+        QCOMPARE(Panel1->width(), 195);
+        QVERIFY(qAbs((Panel1->x() + Panel1->width() / 2.0) / 405 - Fraction) < 0.01);
+        QCOMPARE(F->FWebBrowser->Widget()->geometry(), QRect(0, 70, 405, F->height() - 70));
+    }
+
+    void actionsAndMenu() {
+        Settings S;
+        WindowPtr F = NewWindow();
+        QStringList Names;
+        for (int I = 0; I < F->DockActionList.Count(); ++I)
+            Names << F->DockActionList.Actions(I)->objectName();
+        QCOMPARE(Names, QStringList({"DockableCmd", "StayOnTopCmd", "actnRefresh", "actnBack",
+                                     "EditCopy1", "EditCut1", "actnForward", "EditPaste1",
+                                     "EditSelectAll1", "EditUndo1", "EditSelectAll2"}));
+        const struct {
+            const char* Name;
+            const char* Caption;
+            QKeySequence Shortcut;
+        } Edit[] = {{"EditCopy1", "&Copy", QKeySequence("Ctrl+C")},
+                    {"EditCut1", "Cu&t", QKeySequence("Ctrl+X")},
+                    {"EditPaste1", "&Paste", QKeySequence("Ctrl+V")},
+                    {"EditUndo1", "&Undo", QKeySequence("Ctrl+Z")},
+                    {"EditSelectAll1", "Select &All", QKeySequence()},
+                    {"EditSelectAll2", "Select &All", QKeySequence()}};
+        for (const auto& E : Edit) {
+            QAction* A = Action(F.get(), E.Name);
+            QCOMPARE(A->text(), QString::fromLatin1(E.Caption));
+            QCOMPARE(A->shortcut(), E.Shortcut);
+            QCOMPARE(A->property("Category").toString(), QStringLiteral("Edit"));
+        }
+
+        auto* Menu = Child<QMenu>(F.get(), "popRightClick");
+        QStringList Items;
+        for (QAction* A : Menu->actions())
+            Items << A->objectName();
+        QCOMPARE(Items, QStringList({"mnuDockable", "mnuStayOnTop", "N1", "About1"}));
+        QVERIFY(Menu->actions()[2]->isSeparator());
+        QCOMPARE(Menu->actions()[3]->text(), QStringLiteral("About..."));
+        // The two items stand for the base form's actions: same text and state, same effect.
+        QAction* Item = Action(F.get(), "mnuStayOnTop");
+        QCOMPARE(Item->text(), F->StayOnTopCmd->text());
+        QCOMPARE(Item->isChecked(), F->StayOnTopCmd->isChecked());
+        const bool Before = F->DockableCmd->isChecked();
+        Action(F.get(), "mnuDockable")->trigger();
+        QCOMPARE(F->DockableCmd->isChecked(), !Before);
+        QCOMPARE(Action(F.get(), "mnuDockable")->isChecked(), !Before);
+    }
+
+    void about() {
+        Settings S;
+        WindowPtr F = NewWindow();
+        QString Shown;
+        zqtest::AnswerNextModal([&](QWidget* Modal) {
+            if (auto* Box = qobject_cast<QMessageBox*>(Modal)) {
+                Shown = Box->text();
+                Box->accept();
+            }
+        });
+        Action(F.get(), "About1")->trigger();
+        QCOMPARE(Shown, QStringLiteral("About Stuff Here"));
+    }
+
+    // The browser buttons' glyphs: a normal and a greyed image of 18 x 18, and btnUpDown's
+    // marks from its 52 x 5 images, drawn through their masks.
+    void glyphs() {
+        Settings S;
+        WindowPtr F = NewWindow();
+        for (const char* Name : {"btnRefresh", "btnBack", "btnForward"}) {
+            const QIcon Icon = Child<QToolButton>(F.get(), Name)->icon();
+            const QImage Normal = Icon.pixmap(18, 18, QIcon::Normal).toImage();
+            const QImage Greyed = Icon.pixmap(18, 18, QIcon::Disabled).toImage();
+            QCOMPARE(Normal.size(), QSize(18, 18));
+            QVERIFY2(Normal != Greyed, Name);
+            QVERIFY(Opaque(Normal, 9, 9) || Opaque(Normal, 9, 4)); // something is drawn
+        }
+        const QImage Left = Child<QToolButton>(F.get(), "btnBack")->icon().pixmap(18, 18).toImage();
+        const QImage Right =
+            Child<QToolButton>(F.get(), "btnForward")->icon().pixmap(18, 18).toImage();
+        QVERIFY(Opaque(Left, 3, 9) && !Opaque(Left, 15, 3)); // the head at the left
+        QCOMPARE(Right, Left.mirrored(true, false));
+
+        QCOMPARE(F->imglstUpDown.Count(), 2);
+        QPixmap Up, Down;
+        F->imglstUpDown.GetBitmap(0, Up);
+        F->imglstUpDown.GetBitmap(1, Down);
+        QCOMPARE(Up.size(), QSize(52, 5));
+        const QImage U = Up.toImage(), D = Down.toImage();
+        // Up: the tips at the top; down: at the bottom; the dotted line between; clear between.
+        QVERIFY(Opaque(U, 4, 0) && !Opaque(U, 0, 0) && Opaque(U, 0, 4));
+        QVERIFY(Opaque(D, 4, 4) && !Opaque(D, 0, 4) && Opaque(D, 0, 0));
+        QVERIFY(Opaque(U, 47, 0) && Opaque(D, 47, 4));
+        QVERIFY(Opaque(U, 20, 2) != Opaque(U, 21, 2));
+        QVERIFY(!Opaque(U, 20, 0) && !Opaque(U, 21, 4));
+
+        // The button shows image 0 while the area is shown, image 1 once it is hidden.
+        auto* UpDown = Child<QToolButton>(F.get(), "btnUpDown");
+        QCOMPARE(UpDown->icon().pixmap(52, 5).toImage(), U);
+        UpDown->click();
+        QCOMPARE(UpDown->icon().pixmap(52, 5).toImage(), D);
+    }
+
+    // ---- Running a search
+
+    // Each of the four triggers searches; the URL reaches the server as the engine and the
+    // encoding make it.
+    void searchReachesTheServer_data() {
+        QTest::addColumn<QString>("Template");
+        QTest::addColumn<QString>("Text");
+        QTest::addColumn<QString>("Trigger");
+        QTest::addColumn<QString>("Expected");
+        QTest::newRow("enter") << "/search?q=%s"
+                               << "two words"
+                               << "enter"
+                               << "/search?q=two+words";
+        QTest::newRow("own %25 kept") << "/query.html?col=nowebdsp&qt=%s&qs=&pw=100%25"
+                                      << "50% off"
+                                      << "enter"
+                                      << "/query.html?col=nowebdsp&qt=50%25+off&qs=&pw=100%25";
+        QTest::newRow("bytes") << "/s?q=%s"
+                               << "été&x=1"
+                               << "enter"
+                               << "/s?q=%C3%A9t%C3%A9%26x%3D1";
+        QTest::newRow("go") << "/s?q=%s"
+                            << "go"
+                            << "go"
+                            << "/s?q=go";
+        QTest::newRow("engine picked") << "/s?q=%s"
+                                       << "pick"
+                                       << "engine"
+                                       << "/second?q=pick";
+        QTest::newRow("earlier query") << "/s?q=%s"
+                                       << "older"
+                                       << "history"
+                                       << "/s?q=older";
+        QTest::newRow("no %s") << "/fixed"
+                               << "ignored"
+                               << "enter"
+                               << "/fixed";
+    }
+    void searchReachesTheServer() {
+        QFETCH(QString, Template);
+        QFETCH(QString, Text);
+        QFETCH(QString, Trigger);
+        QFETCH(QString, Expected);
+        Settings S;
+        S.SetEngines({{"Loop", Server.Url(Template)}, {"Second", Server.Url("/second?q=%s")}});
+        WindowPtr F = NewWindow();
+        QComboBox* Box = Query(F.get());
+        if (Trigger == "enter") {
+            TypeAndEnter(F.get(), Text);
+        } else if (Trigger == "go") {
+            Box->setEditText(Text);
+            QTest::mouseClick(Child(F.get(), "btnSearch"), Qt::LeftButton);
+        } else if (Trigger == "engine") {
+            Box->setEditText(Text);
+            Engines(F.get())->setFocus();
+            QTest::keyClick(Engines(F.get()), Qt::Key_Down); // the user's choice
+        } else {
+            Box->addItem(QStringLiteral("newer"));
+            Box->addItem(Text);
+            Box->setCurrentIndex(0);
+            Box->setFocus();
+            QTest::keyClick(Box, Qt::Key_Down); // the user picks the second entry
+        }
+        QVERIFY(Shows(F.get(), Expected));
+        QCOMPARE(Server.Requests(), QStringList{Expected});
+        QCOMPARE(Box->currentText(), Text);
+        QCOMPARE(Box->lineEdit()->selectedText(), Text);
+        QCOMPARE(QApplication::focusWidget(), Box);
+        QCOMPARE(Box->itemText(0), Trigger == "history" ? QStringLiteral("newer") : Text);
+    }
+
+    // With the mode off or without a browser the system's opener gets the URL exactly, as
+    // its single argument; nothing reaches the embedded browser.
+    void searchOpensTheSystemBrowser_data() {
+        QTest::addColumn<bool>("NoBrowser");
+        QTest::addColumn<QString>("Template");
+        QTest::addColumn<QString>("Expected");
+        QTest::newRow("mode off") << false << "http://example.invalid/s?q=%s&x=%s"
+                                  << "http://example.invalid/s?q=a+%26+b&x=%s";
+        QTest::newRow("no browser") << true << "http://example.invalid/s?q=%s&pw=100%25#frag"
+                                    << "http://example.invalid/s?q=a+%26+b&pw=100%25#frag";
+        QTest::newRow("upper-case S") << true << "http://example.invalid/s?q=%S"
+                                      << "http://example.invalid/s?q=%S";
+        QTest::newRow("shell characters") << true << "http://example.invalid/s?q=%s;echo$(id)'x'"
+                                          << "http://example.invalid/s?q=a+%26+b;echo$(id)'x'";
+    }
+    void searchOpensTheSystemBrowser() {
+        QFETCH(bool, NoBrowser);
+        QFETCH(QString, Template);
+        QFETCH(QString, Expected);
+        zqtest::RecordingOpener Opener;
+        Settings S;
+        S.SetEngines({{"Shell", Template}});
+        WindowPtr F = NewWindow(true, NoBrowser);
+        QCOMPARE(F->FWebBrowser == nullptr, NoBrowser);
+        if (!NoBrowser)
+            F->SetUseSameWindow(false);
+        TypeAndEnter(F.get(), "a & b");
+        QVERIFY(Opener.WaitForCalls(1));
+        QCOMPARE(Opened(Opener), QStringList{Expected});
+        QCOMPARE(Query(F.get())->lineEdit()->selectedText(), QStringLiteral("a & b"));
+        if (!NoBrowser)
+            QVERIFY(Location(F.get()).isEmpty());
+    }
+
+    // An empty query does nothing at all; a search without an engine (an empty engine list)
+    // keeps the query in the history and selects it, but opens nothing anywhere.
+    void emptyQueryOrNoEngine() {
+        zqtest::RecordingOpener Opener;
+        {
+            Settings S;
+            S.SetEngines({{"Loop", Server.Url("/s?q=%s")}});
+            WindowPtr F = NewWindow();
+            Child(F.get(), "btnSearch")->setFocus();
+            Query(F.get())->setEditText(QString());
+            QTest::mouseClick(Child(F.get(), "btnSearch"), Qt::LeftButton);
+            QCOMPARE(Query(F.get())->count(), 0);
+        }
+        WindowPtr F = NewWindow(); // no settings file: no engines
+        QCOMPARE(Engines(F.get())->count(), 0);
+        TypeAndEnter(F.get(), "lost");
+        QCOMPARE(Items(Query(F.get())), QStringList{"lost"});
+        QCOMPARE(Query(F.get())->lineEdit()->selectedText(), QStringLiteral("lost"));
+        zqtest::WaitFor([] { return false; }, 300);
+        QVERIFY(Opener.Calls().empty());
+        QVERIFY(Server.Requests().isEmpty());
+        QVERIFY(Location(F.get()).isEmpty());
+    }
+
+    // History rules: the 51st entry goes first when there are more than 50, the query is
+    // inserted at the top unless present letter case aside, never more than 51 entries.
+    void queryHistory_data() {
+        QTest::addColumn<int>("Count");
+        QTest::addColumn<QString>("Text");
+        QTest::addColumn<int>("CountAfter");
+        QTest::addColumn<QString>("First");
+        QTest::addColumn<int>("PositionOfText");
+        QTest::newRow("49 + new") << 49 << "new" << 50 << "new" << 0;
+        QTest::newRow("50 + new") << 50 << "new" << 51 << "new" << 0;
+        QTest::newRow("51 + new") << 51 << "new" << 51 << "new" << 0;
+        QTest::newRow("51, present at 3") << 51 << "q3" << 50 << "q0" << 3;
+        QTest::newRow("51, equal to 50") << 51 << "q50" << 51 << "q50" << 0;
+        QTest::newRow("Foo with foo") << 5 << "Q2" << 5 << "q0" << 2;
+        QTest::newRow("Ärger with ärger") << 0 << "ärger" << 1 << "ärger" << 0;
+    }
+    void queryHistory() {
+        QFETCH(int, Count);
+        QFETCH(QString, Text);
+        QFETCH(int, CountAfter);
+        QFETCH(QString, First);
+        QFETCH(int, PositionOfText);
+        zqtest::RecordingOpener Opener;
+        Settings S;
+        S.SetEngines({{"Shell", "http://example.invalid/?q=%s"}});
+        WindowPtr F = NewWindow(true, true);
+        QComboBox* Box = Query(F.get());
+        for (int I = 0; I < Count; ++I)
+            Box->addItem(QStringLiteral("q%1").arg(I));
+        if (Text == QStringLiteral("ärger")) {
+            Box->addItem(QStringLiteral("ÄRGER"));
+            CountAfter = 1;
+            First = QStringLiteral("ÄRGER");
+        }
+        TypeAndEnter(F.get(), Text);
+        QCOMPARE(Box->count(), CountAfter);
+        QCOMPARE(Box->itemText(0), First);
+        QVERIFY(SameText(FromWide(Box->itemText(PositionOfText)), FromWide(Text)));
+        if (Count == 51 && Text != QStringLiteral("q50"))
+            QVERIFY(!Items(Box).contains(QStringLiteral("q50")));
+        QCOMPARE(Box->currentText(), Text); // the box still holds the query
+        QVERIFY(Opener.WaitForCalls(1));
+    }
+
+    // Filling and selecting from code runs no search; the user's picks do (above).
+    void codeRunsNoSearch() {
+        zqtest::RecordingOpener Opener;
+        Settings S;
+        S.SetEngines(
+            {{"One", "http://example.invalid/1?%s"}, {"Two", "http://example.invalid/2?%s"}});
+        WindowPtr F = NewWindow(true, true);
+        Query(F.get())->setEditText(QStringLiteral("text"));
+        Query(F.get())->addItem(QStringLiteral("old"));
+        Query(F.get())->setCurrentIndex(0);
+        Engines(F.get())->setCurrentIndex(1);
+        F->SetSearchComboBox();
+        F->hide();
+        F->show(); // shown again: the engine box is filled again
+        QCOMPARE(Engines(F.get())->currentText(), QStringLiteral("Two"));
+        zqtest::WaitFor([] { return false; }, 300);
+        QVERIFY(Opener.Calls().empty());
+    }
+
+    // The window is not the active form: the query is selected, the focus stays where it is.
+    void focusOnlyWhenActive() {
+        zqtest::RecordingOpener Opener;
+        Settings S;
+        S.SetEngines({{"Shell", "http://example.invalid/?q=%s"}});
+        WindowPtr F = NewWindow(true, true);
+        QWidget Other;
+        auto* Edit = new QLineEdit(&Other);
+        Other.show();
+        Other.activateWindow();
+        Edit->setFocus();
+        QVERIFY(zqtest::WaitFor([&] { return QApplication::focusWidget() == Edit; }));
+        Query(F.get())->setEditText(QStringLiteral("elsewhere"));
+        QTest::mouseClick(Child(F.get(), "btnSearch"), Qt::LeftButton);
+        QCOMPARE(Query(F.get())->lineEdit()->selectedText(), QStringLiteral("elsewhere"));
+        QCOMPARE(QApplication::focusWidget(), Edit);
+        QVERIFY(Opener.WaitForCalls(1));
+    }
+
+    void keys() {
+        zqtest::RecordingOpener Opener;
+        Settings S;
+        S.SetEngines({{"Shell", "http://example.invalid/?q=%s"}});
+        WindowPtr F = NewWindow(true, true);
+        Query(F.get())->setEditText(QStringLiteral("from the engine box"));
+        // Enter anywhere in the window runs the search; Esc does nothing here.
+        Engines(F.get())->setFocus();
+        QTest::keyClick(Engines(F.get()), Qt::Key_Escape);
+        QTest::keyClick(Engines(F.get()), Qt::Key_Return);
+        QVERIFY(Opener.WaitForCalls(1));
+        QCOMPARE(Opened(Opener), QStringList{"http://example.invalid/?q=from+the+engine+box"});
+        QCOMPARE(QApplication::focusWidget(), Query(F.get()));
+    }
+
+    // The edit actions act on the query box whichever control has the focus; Select All
+    // only with the focus in the query box.
+    void editActions() {
+        Settings S;
+        WindowPtr F = NewWindow(true, true);
+        QComboBox* Box = Query(F.get());
+        QLineEdit* Edit = Box->lineEdit();
+        Box->setFocus();
+        QTest::keyClicks(Box, "hello");
+        QComboBox* Elsewhere = Engines(F.get());
+        Elsewhere->setFocus();
+        Edit->selectAll(); // as a search leaves it (Qt drops a selection when the focus goes)
+        QApplication::clipboard()->clear();
+        QTest::keyClick(Elsewhere, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("hello"));
+        QTest::keyClick(Elsewhere, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(Edit->text(), QString());
+        QTest::keyClick(Elsewhere, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(Elsewhere, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Edit->text(), QStringLiteral("hellohello"));
+        QTest::keyClick(Elsewhere, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Edit->text(), QStringLiteral("hello"));
+        QCOMPARE(QApplication::focusWidget(), Elsewhere);
+
+        Edit->deselect();
+        Action(F.get(), "EditSelectAll2")->trigger();
+        QVERIFY(!Edit->hasSelectedText());
+        Box->setFocus();
+        Edit->deselect();
+        Action(F.get(), "EditSelectAll2")->trigger();
+        QCOMPARE(Edit->selectedText(), QStringLiteral("hello"));
+    }
+
+    // ---- The browser area
+
+    void withoutBrowser() {
+        Settings S;
+        WindowPtr F = NewWindow(true, true);
+        QVERIFY(!F->FWebBrowser);
+        QVERIFY(!F->FUseSameWindow);
+        QVERIFY(!F->FWebBrowserShowing);
+        QCOMPARE(Child(F.get(), "pnlTop")->height(), 48);
+        QCOMPARE(F->ClientHeight(), 70);
+        for (const char* Name : {"btnUpDown", "btnRefresh", "btnBack", "btnForward"})
+            QVERIFY2(Child(F.get(), Name)->isHidden(), Name);
+        F->SetWebBrowserShowing(true);
+        F->SetUseSameWindow(true);
+        F->SetWebBrowserShowing(true);
+        QCOMPARE(Child(F.get(), "pnlTop")->height(), 48);
+        for (const char* Name : {"btnUpDown", "btnRefresh", "btnBack", "btnForward"})
+            QVERIFY2(Child(F.get(), Name)->isHidden(), Name);
+    }
+
+    void heights() {
+        Settings S;
+        WindowPtr F = NewWindow();
+        QWidget* Browser = F->FWebBrowser->Widget();
+        auto* UpDown = Child<QToolButton>(F.get(), "btnUpDown");
+        QCOMPARE(F->ClientHeight(), 370);
+        QCOMPARE(Child(F.get(), "pnlTop")->height(), 70);
+        QVERIFY(UpDown->isVisible());
+        QCOMPARE(Browser->geometry(), QRect(0, 70, F->width(), 300));
+
+        UpDown->click(); // hidden: only the strip remains
+        QCOMPARE(F->ClientHeight(), 70);
+        QVERIFY(Browser->isHidden());
+        UpDown->click();
+        QCOMPARE(F->ClientHeight(), 370);
+        QVERIFY(Browser->isVisible());
+
+        // The height the user gives the floating window is kept for the next showing.
+        F->resize(F->width(), 450);
+        UpDown->click();
+        UpDown->click();
+        QCOMPARE(F->ClientHeight(), 450);
+
+        // A browser made 0 high gets its 300 back.
+        F->resize(F->width(), 70);
+        QCOMPARE(Browser->height(), 0);
+        UpDown->click();
+        UpDown->click();
+        QCOMPARE(F->ClientHeight(), 370);
+
+        // Docked, the size belongs to the dock site.
+        QWidget Site;
+        F->SetHostDockSite(&Site);
+        UpDown->click();
+        QVERIFY(Browser->isHidden());
+        QCOMPARE(F->ClientHeight(), 370);
+        UpDown->click();
+        QCOMPARE(F->ClientHeight(), 370);
+        F->resize(F->width(), 200); // the site resizes it; nothing is remembered
+        F->SetHostDockSite(nullptr);
+        F->SetWebBrowserShowing(true);
+        QCOMPARE(F->ClientHeight(), 370);
+    }
+
+    // A drag between docked and floating opens the page shown before it again; a drag that
+    // ends as it began opens nothing; with the area hidden the next btnUpDown opens it, once.
+    void dockingReopensThePage() {
+        Settings S;
+        S.SetEngines({{"Loop", Server.Url("/page?q=%s")}});
+        WindowPtr F = NewWindow();
+        TypeAndEnter(F.get(), "docked");
+        const QString Page = QStringLiteral("/page?q=docked");
+        QVERIFY(Shows(F.get(), Page));
+        const auto Served = [&] { return Server.Requests().count(Page); };
+        const auto Drag = [&](QWidget* Target) {
+            TDragDockObject* Object = nullptr;
+            F->DoStartDock(Object);
+            F->SetHostDockSite(Target);
+            F->DoEndDock(Target, 0, 0);
+        };
+        QWidget Site, OtherSite;
+
+        Drag(&Site); // docked
+        QVERIFY(zqtest::WaitFor([&] { return Served() == 2; }));
+        QCOMPARE(F->FDockState, dsDocked);
+        Drag(&OtherSite); // from one site to another: nothing
+        QCOMPARE(F->FPendingURL, std::string());
+        F->resize(F->width(), 250);
+        Drag(nullptr); // floating again, with its height for the browser area
+        QVERIFY(zqtest::WaitFor([&] { return Served() == 3; }));
+        QCOMPARE(F->ClientHeight(), 370);
+        QCOMPARE(F->FDockState, dsUndocked);
+        Drag(nullptr); // floating to floating: nothing
+        QCOMPARE(F->FPendingURL, std::string());
+
+        auto* UpDown = Child<QToolButton>(F.get(), "btnUpDown");
+        UpDown->click(); // hidden, then docked: nothing yet
+        Drag(&Site);
+        QCOMPARE(F->FPendingURL, FromWide(Server.Url(Page)));
+        UpDown->click();
+        QVERIFY(zqtest::WaitFor([&] { return Served() == 4; }));
+        UpDown->click();
+        UpDown->click();
+        zqtest::WaitFor([] { return false; }, 500);
+        QCOMPARE(Served(), 4);
+    }
+
+    // The renderer dying takes only the page with it; the next search works.
+    void crashedRendererIsSurvived() {
+        Settings S;
+        S.SetEngines({{"Loop", Server.Url("/s?q=%s")}});
+        WindowPtr F = NewWindow();
+        TypeAndEnter(F.get(), "before");
+        QVERIFY(Shows(F.get(), "/s?q=before"));
+        QObject* Page = nullptr;
+        for (QObject* O : F->FWebBrowser->Widget()->findChildren<QObject*>())
+            if (O->inherits("QWebEnginePage"))
+                Page = O;
+        QVERIFY(Page);
+        const qint64 Pid = Page->property("renderProcessPid").toLongLong();
+        QVERIFY(Pid > 0);
+        QCOMPARE(::kill(pid_t(Pid), SIGKILL), 0);
+        QVERIFY(zqtest::WaitFor(
+            [&] { return Page->property("renderProcessPid").toLongLong() != Pid; }));
+        TypeAndEnter(F.get(), "after");
+        QVERIFY(Shows(F.get(), "/s?q=after"));
+    }
+};
+
+ZQ_TEST(TstZenquilForm)
+#include "tst_zenquilform.moc"
