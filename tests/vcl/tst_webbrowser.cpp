@@ -243,6 +243,19 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Exception, Browser->GetWordBoolProp(DISPID_LOCATIONURL));
     }
 
+    // The widget belongs to its parent too: when the parent goes first, the control stays safe.
+    void outlivesItsWidget() {
+        QVERIFY(Open("/page"));
+        Host.reset();
+        QCOMPARE(Browser->Widget(), nullptr);
+        QCOMPARE(Location(), QString());
+        Browser->Navigate(Server.Url("/gone"));
+        Browser->Refresh();
+        QCOMPARE(Browser->Height(), 0);
+        QTest::qWait(100);
+        QVERIFY(!Server.Requests().contains("/gone"));
+    }
+
     void creationFailsCleanly_data() {
         QTest::addColumn<QByteArray>("Variable");
         QTest::addColumn<QByteArray>("Value");
