@@ -1,0 +1,25 @@
+#pragma once
+// The editor of one search engine: its name and its search string, neither of them empty.
+#include "Forms.h"
+#include "SysUtils.h"
+#include "ui_SearchEditFrm.h"
+
+// Raised when the editor refuses to close with OK.
+class ESearchException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TSearchEditForm : public TForm, public Ui::SearchEditForm {
+    Q_OBJECT
+public:
+    using TForm::TForm;
+
+public slots:
+    void btnOkClick(QObject* Sender);
+    void FormKeyDown(QObject* Sender, WORD& Key, TShiftState Shift);
+    void FormShow(QObject* Sender);
+
+protected:
+    void SetupLayout() override { setupUi(this); }
+};

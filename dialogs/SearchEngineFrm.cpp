@@ -1,0 +1,183 @@
+#include "SearchEngineFrm.h"
+
+#include <QHeaderView>
+#include <memory>
+#include <utility>
+
+#include "SearchAboutFrm.h"
+#include "SearchEditFrm.h"
+#include "SearchEngines.h"
+#include "StringList.h"
+
+namespace {
+
+// The list view's BeginUpdate/EndUpdate: one redraw at the end, also when an error passes.
+class TItemsUpdate {
+public:
+    explicit TItemsUpdate(TListView* List) : FList(List), FWasEnabled(List->updatesEnabled()) {
+        FList->setUpdatesEnabled(false);
+    }
+    ~TItemsUpdate() { FList->setUpdatesEnabled(FWasEnabled); }
+    TItemsUpdate(const TItemsUpdate&) = delete;
+    TItemsUpdate& operator=(const TItemsUpdate&) = delete;
+
+private:
+    TListView* FList;
+    bool FWasEnabled;
+};
+
+// Frees a short-lived form when it goes out of scope.
+struct TFreeForm {
+    void operator()(TComponent* C) const { TComponent::Free(C); }
+};
+
+constexpr int CEngineNameMaxWidth = 100;
+
+} // namespace
+
+void TSearchEngineForm::FormCreate(QObject* /*Sender*/) {
+    // The selection stays visible while another control has the focus.
+    QPalette P = lstvwSearchEngines->palette();
+    for (QPalette::ColorRole Role : {QPalette::Highlight, QPalette::HighlightedText})
+        P.setColor(QPalette::Inactive, Role, P.color(QPalette::Active, Role));
+    lstvwSearchEngines->setPalette(P);
+    QHeaderView* Header = lstvwSearchEngines->header();
+    Header->setSectionsClickable(false);
+    Header->setSectionsMovable(false);
+    Header->resizeSection(0, CEngineNameMaxWidth);
+    connect(Header, &QHeaderView::sectionResized, this, [Header](int Section, int, int Size) {
+        if (Section == 0 && Size > CEngineNameMaxWidth)
+            Header->resizeSection(0, CEngineNameMaxWidth);
+    });
+    vcl::SetPopupMenu(lstvwSearchEngines, PopupMenu1);
+
+    {
+        TStringList Engines;
+        LoadSearchEngines(Engines);
+        TItemsUpdate Update(lstvwSearchEngines);
+        for (int I = 0; I < Engines.Count(); ++I) {
+            const AnsiString Name = Engines.Names(I);
+            AddItem(ToWide(Name), ToWide(Engines.Values(Name)));
+        }
+        if (lstvwSearchEngines->topLevelItemCount() > 0)
+            lstvwSearchEngines->setCurrentItem(lstvwSearchEngines->topLevelItem(0));
+    }
+    FEditForm = TComponent::Create<TSearchEditForm>(this);
+}
+
+void TSearchEngineForm::FormDestroy(QObject* /*Sender*/) {
+    TComponent::Free(std::exchange(FEditForm, nullptr));
+}
+
+void TSearchEngineForm::btnInsertClick(QObject* /*Sender*/) {
+    FEditForm->memUrl->clear();
+    FEditForm->edtEngineName->clear();
+    if (FEditForm->ShowModal() != mrOk)
+        return;
+    TListItem* Item = AddItem(FEditForm->edtEngineName->text(), FEditForm->memUrl->toPlainText());
+    lstvwSearchEngines->setCurrentItem(Item);
+    btnDelete->setEnabled(true);
+}
+
+void TSearchEngineForm::FormKeyDown(QObject* /*Sender*/, WORD& Key, TShiftState /*Shift*/) {
+    if (Key == VK_ESCAPE)
+        Close();
+}
+
+void TSearchEngineForm::FormClose(QObject* /*Sender*/, TCloseAction& /*Action*/) {
+    if (ModalResult() != mrOk)
+        return;
+    TStringList Engines;
+    // By name: of two engines whose names differ only in letter case one is kept, in the
+    // first one's row.
+    for (int I = 0; I < lstvwSearchEngines->topLevelItemCount(); ++I) {
+        const TListItem* Item = lstvwSearchEngines->topLevelItem(I);
+        Engines.SetValues(FromWide(Item->text(0)), FromWide(Item->text(1)));
+    }
+    SaveSearchEngines(Engines);
+}
+
+void TSearchEngineForm::btnDeleteClick(QObject* /*Sender*/) {
+    delete SelectedItem(); // no confirmation
+    if (lstvwSearchEngines->topLevelItemCount() > 0)
+        lstvwSearchEngines->setCurrentItem(lstvwSearchEngines->topLevelItem(0));
+    else
+        btnDelete->setEnabled(false);
+}
+
+void TSearchEngineForm::lstvwSearchEnginesSelectItem(QObject* /*Sender*/, QTreeWidgetItem* Item,
+                                                     bool Selected) {
+    if (Item && Selected)
+        btnDelete->setEnabled(true);
+}
+
+void TSearchEngineForm::lstvwSearchEnginesDblClick(QObject* /*Sender*/) {
+    // The selected engine, not the row under the pointer.
+    TListItem* Item = SelectedItem();
+    if (!Item)
+        return;
+    FEditForm->edtEngineName->setText(Item->text(0));
+    FEditForm->memUrl->setPlainText(Item->text(1));
+    if (FEditForm->ShowModal() != mrOk)
+        return;
+    Item->setText(0, FEditForm->edtEngineName->text());
+    Item->setText(1, FEditForm->memUrl->toPlainText());
+}
+
+void TSearchEngineForm::lstvwSearchEnginesDragOver(QObject* Sender, QObject* Source, int X, int Y,
+                                                   int /*State*/, bool& Accept) {
+    Accept = Sender == lstvwSearchEngines && Source == lstvwSearchEngines;
+    if (Accept) {
+        const TListItem* Target = lstvwSearchEngines->itemAt(X, Y);
+        if (!Target || Target == SelectedItem())
+            Accept = false;
+    }
+}
+
+void TSearchEngineForm::lstvwSearchEnginesDragDrop(QObject* Sender, QObject* Source, int X, int Y) {
+    if (Sender != lstvwSearchEngines || Source != lstvwSearchEngines)
+        return;
+    TItemsUpdate Update(lstvwSearchEngines);
+    TListItem* Target = lstvwSearchEngines->itemAt(X, Y);
+    TListItem* Selected = SelectedItem();
+    if (!Selected || !Target || Target == Selected)
+        return;
+    // The dragged engine bubbles to just before the target; the rows (and the selection)
+    // stay where they are, only their contents move.
+    const int S = lstvwSearchEngines->indexOfTopLevelItem(Selected);
+    const int T = lstvwSearchEngines->indexOfTopLevelItem(Target);
+    if (S < T) {
+        for (int I = S; I <= T - 2; ++I)
+            ExchangeRows(I, I + 1);
+    } else {
+        for (int I = S; I >= T + 1; --I)
+            ExchangeRows(I, I - 1);
+    }
+}
+
+void TSearchEngineForm::btnAboutClick(QObject* /*Sender*/) {
+    const std::unique_ptr<TAboutForm, TFreeForm> About(TComponent::Create<TAboutForm>(this));
+    About->ShowModal();
+}
+
+TListItem* TSearchEngineForm::SelectedItem() const {
+    const QList<QTreeWidgetItem*> Selected = lstvwSearchEngines->selectedItems();
+    return Selected.isEmpty() ? nullptr : Selected.first();
+}
+
+TListItem* TSearchEngineForm::AddItem(const QString& Caption, const QString& SearchString) {
+    auto* Item = new TListItem(lstvwSearchEngines, {Caption, SearchString});
+    Item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled |
+                   Qt::ItemNeverHasChildren);
+    return Item;
+}
+
+void TSearchEngineForm::ExchangeRows(int A, int B) {
+    TListItem* First = lstvwSearchEngines->topLevelItem(A);
+    TListItem* Second = lstvwSearchEngines->topLevelItem(B);
+    for (int Column : {0, 1}) {
+        const QString Text = First->text(Column);
+        First->setText(Column, Second->text(Column));
+        Second->setText(Column, Text);
+    }
+}

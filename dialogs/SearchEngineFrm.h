@@ -1,0 +1,37 @@
+#pragma once
+// The dialog in which the user maintains the engine list: insert, edit, delete and reorder by
+// drag and drop. The list view is the working copy; the store sees it only after OK.
+#include "Forms.h"
+#include "ui_SearchEngineFrm.h"
+
+class TSearchEditForm;
+
+class TSearchEngineForm : public TForm, public Ui::SearchEngineForm {
+    Q_OBJECT
+public:
+    using TForm::TForm;
+
+public slots:
+    void FormCreate(QObject* Sender);
+    void FormDestroy(QObject* Sender);
+    void btnInsertClick(QObject* Sender);
+    void FormKeyDown(QObject* Sender, WORD& Key, TShiftState Shift);
+    void FormClose(QObject* Sender, TCloseAction& Action);
+    void btnDeleteClick(QObject* Sender);
+    void lstvwSearchEnginesSelectItem(QObject* Sender, QTreeWidgetItem* Item, bool Selected);
+    void lstvwSearchEnginesDblClick(QObject* Sender);
+    void lstvwSearchEnginesDragOver(QObject* Sender, QObject* Source, int X, int Y, int State,
+                                    bool& Accept);
+    void lstvwSearchEnginesDragDrop(QObject* Sender, QObject* Source, int X, int Y);
+    void btnAboutClick(QObject* Sender);
+
+protected:
+    void SetupLayout() override { setupUi(this); }
+
+private:
+    TListItem* SelectedItem() const;
+    TListItem* AddItem(const QString& Caption, const QString& SearchString);
+    void ExchangeRows(int A, int B);
+
+    TSearchEditForm* FEditForm = nullptr;
+};
