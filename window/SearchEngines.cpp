@@ -1,1 +1,273 @@
 #include "SearchEngines.h"
+
+#include <QCoreApplication>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "IniFiles.h"
+#include "ToolsAPI.h"
+#include "ZenquilFrm.h"
+
+AnsiString CIniSection() {
+    //: Name of a section in the IDE's desktop file and the add-in's registration name. It is
+    //: part of the file format: do not translate it.
+    return FromWide(QCoreApplication::translate("ZenquilFrm", "Zenquil"));
+}
+
+AnsiString CIniSearchEngines() {
+    //: Name of the section of the IDE's settings file that holds the engine list. It is part
+    //: of the file format: do not translate it.
+    return FromWide(QCoreApplication::translate("ZenquilFrm", "Zenquil SearchEngines"));
+}
+
+namespace {
+
+// ---- Query encoding
+
+constexpr bool PassesThrough(int C) {
+    return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') ||
+           std::string_view("!$'()*-.@_").find(char(C)) != std::string_view::npos;
+}
+
+// What a byte becomes, as four bytes in memory: up to three characters, then their count.
+struct TEscape {
+    char Text[3];
+    unsigned char Length;
+};
+
+constexpr std::array<std::uint32_t, 256> MakeEscapes() {
+    constexpr char Hex[] = "0123456789ABCDEF";
+    std::array<std::uint32_t, 256> T{};
+    for (int C = 0; C < 256; ++C) {
+        TEscape E{};
+        if (PassesThrough(C))
+            E = {{char(C)}, 1};
+        else if (C == ' ')
+            E = {{'+'}, 1};
+        else
+            E = {{'%', Hex[C >> 4], Hex[C & 15]}, 3};
+        T[C] = std::bit_cast<std::uint32_t>(E);
+    }
+    return T;
+}
+
+constexpr std::array<std::uint32_t, 256> CEscapes = MakeEscapes();
+
+constexpr unsigned LengthOf(std::uint32_t Escape) {
+    return std::endian::native == std::endian::little ? Escape >> 24 : Escape & 0xFF;
+}
+
+// Stores all four bytes of the entry: the spare ones are overwritten by what follows, so
+// callers leave at least four bytes of room.
+inline void Put(unsigned char C, char*& Out) {
+    const std::uint32_t Escape = CEscapes[C];
+    std::memcpy(Out, &Escape, sizeof Escape);
+    Out += LengthOf(Escape);
+}
+
+// Eight bytes from one load: reading each byte on its own behind the stores runs slower.
+inline void PutEight(const unsigned char* In, char*& Out) {
+    std::uint64_t Bytes;
+    std::memcpy(&Bytes, In, sizeof Bytes);
+    constexpr bool Little = std::endian::native == std::endian::little;
+#pragma GCC unroll 8
+    for (int I = 0; I < 8; ++I)
+        Put(static_cast<unsigned char>(Bytes >> (Little ? 8 * I : 56 - 8 * I)), Out);
+}
+
+#if defined(__SSE2__)
+// Bytes of X within [Lo, Hi], through the signed compare that SSE2 has.
+inline __m128i InRange(__m128i X, int Lo, int Hi) {
+    return _mm_cmplt_epi8(_mm_add_epi8(X, _mm_set1_epi8(char(0x80 - Lo))),
+                          _mm_set1_epi8(char(Hi - Lo - 127)));
+}
+
+// Whether all sixteen bytes pass through: letters, digits and ! $ ' ( ) * - . @ _
+inline bool AllPassThrough(__m128i X) {
+    __m128i M = _mm_or_si128(InRange(X, '0', '9'), InRange(X, '@', 'Z'));
+    M = _mm_or_si128(M, InRange(X, 'a', 'z'));
+    M = _mm_or_si128(M, InRange(X, '\'', '*'));
+    M = _mm_or_si128(M, InRange(X, '-', '.'));
+    M = _mm_or_si128(M, _mm_cmpeq_epi8(X, _mm_set1_epi8('!')));
+    M = _mm_or_si128(M, _mm_cmpeq_epi8(X, _mm_set1_epi8('$')));
+    M = _mm_or_si128(M, _mm_cmpeq_epi8(X, _mm_set1_epi8('_')));
+    return _mm_movemask_epi8(M) == 0xFFFF;
+}
+#endif
+
+// ---- Default engines
+
+AnsiString SEngineMsdn() {
+    return FromWide(QCoreApplication::translate("ZenquilFrm", "MSDN"));
+}
+AnsiString SEngineGoogle() {
+    return FromWide(QCoreApplication::translate("ZenquilFrm", "Google"));
+}
+AnsiString SEngineQuarvel() {
+    return FromWide(QCoreApplication::translate("ZenquilFrm", "Quarvel Community"));
+}
+AnsiString SEngineDeja() {
+    return FromWide(QCoreApplication::translate("ZenquilFrm", "Deja.com"));
+}
+AnsiString SEngineAltaVista() {
+    return FromWide(QCoreApplication::translate("ZenquilFrm", "AltaVista"));
+}
+AnsiString SEngineYahoo() {
+    return FromWide(QCoreApplication::translate("ZenquilFrm", "Yahoo!"));
+}
+AnsiString SEngineExcite() {
+    return FromWide(QCoreApplication::translate("ZenquilFrm", "Excite"));
+}
+AnsiString SEngineNorthernLight() {
+    return FromWide(QCoreApplication::translate("ZenquilFrm", "Northern Light"));
+}
+
+enum TServer {
+    svMsdn,
+    svGoogle,
+    svQuarvel,
+    svDeja,
+    svAltaVista,
+    svYahoo,
+    svExcite,
+    svNorthernLight
+};
+
+// The public search server of each default engine; both variants of an engine share it.
+constexpr std::array<std::string_view, 8> CServerHosts = {
+    "search.microsoft.com",  // svMsdn
+    "www.google.com",        // svGoogle
+    "community.quarvel.com", // svQuarvel
+    "www.deja.com",          // svDeja
+    "www.altavista.com",     // svAltaVista
+    "search.yahoo.com",      // svYahoo
+    "search.excite.com",     // svExcite
+    "www.northernlight.com", // svNorthernLight
+};
+
+constexpr std::string_view CMsdnSearch =
+    "/us/dev/default.asp?so=RECCNT&qu=%s&boolean=ALL&chkM=on"
+    "&chkM_0=on&chkM_1=on&chkM_2=on&chkM_3=on&chkM_4=on&chkM_5=on&chkM_6=on&chkM_7=on"
+    "&chkM_8=on&chkM_9=on&chkM_10=on&chkM_11=on&chkM_12=on&chkM_13=on&chkM_14=on&chkM_15=on"
+    "&chkM_16=on&chkM_17=on&chkM_18=on&chkS=on"
+    "&chkS_0=on&chkS_1=on&chkS_2=on&chkS_3=on&chkS_4=on&chkS_5=on&chkS_6=on&chkS_7=on"
+    "&chkS_8=on&chkS_9=on&chkS_10=on&chkS_11=on&chkS_12=on&chkS_13=on&chkS_14=on&chkS_15=on"
+    "&chkA_0=on&chkA_1=on&chkA_2=on&chkA_3=on&chkA_4=on&chkA_5=on&chkA_6=on"
+    "&chkP_0=on&chkP_1=on&chkP_2=on&chkP_3=on&chkP_4=on&chkP_5=on&chkP_6=on&chkP_7=on"
+    "&chkP_8=on&chkP_9=on&chkP_10=on&chkP_11=on&chkP_12=on&chkP_13=on&chkP_14=on&chkP_15=on"
+    "&chkP_16=on&chkK=on&p=1&nq=NEW";
+constexpr std::string_view CGoogleSearch = "/search?q=%s";
+// "%25" is an encoded percent sign of the template itself.
+constexpr std::string_view CQuarvelSearch =
+    "/query.html?col=nowebdsp&qt=%s&qs=&qc=&pw=100%25&ws=0&la=&qm=0&st=1&nh=10&lk=1&rf=0&oq=&rq=0";
+constexpr std::string_view CDejaSearch =
+    "/dnquery.xp?preserve=1&QRY=%s&ST=MS&svcclass=dnserver&DBS=2";
+
+struct TDefaultEngine {
+    AnsiString (*Name)();
+    TServer Server;
+    std::string_view InWindow;  // path, query and fragment when results show in the window
+    std::string_view Elsewhere; // the same for the system browser
+};
+
+constexpr TDefaultEngine CDefaultEngines[] = {
+    {SEngineMsdn, svMsdn, CMsdnSearch, CMsdnSearch},
+    {SEngineGoogle, svGoogle, CGoogleSearch, CGoogleSearch},
+    {SEngineQuarvel, svQuarvel, CQuarvelSearch, CQuarvelSearch},
+    {SEngineDeja, svDeja, CDejaSearch, CDejaSearch},
+    {SEngineAltaVista, svAltaVista,
+     "/cgi-bin/query?pg=n200&stype=stext&user=msn&poa=msn&q=%s&stq=0", "/cgi-bin/query?q=%s"},
+    {SEngineYahoo, svYahoo, "/search?o=1&m=i&a=fd&p=%s", "/bin/search?p=%s"},
+    {SEngineExcite, svExcite, "/search.gw?trace=1&look=ie40&search=%s", "/search.gw?search=%s"},
+    {SEngineNorthernLight, svNorthernLight,
+     "/nlquery.fcg?qr=%s&si=&cb=0&cc=&us=025&dx=1007#resultsresults",
+     "/nlquery.fcg?cb=0&qr=%s&orl="},
+};
+
+void SetDefaultEngines(TStringList& List) {
+    const bool InWindow = ::ZenquilForm && ::ZenquilForm->FUseSameWindow;
+    for (const TDefaultEngine& E : CDefaultEngines) {
+        const std::string_view Host = CServerHosts[E.Server];
+        const std::string_view Target = InWindow ? E.InWindow : E.Elsewhere;
+        AnsiString Search;
+        Search.reserve(7 + Host.size() + Target.size());
+        Search.append("http://").append(Host).append(Target);
+        List.SetValues(E.Name(), Search);
+    }
+}
+
+// The IDE's settings file, or nullptr when the IDE offers none.
+TCustomIniFile* SettingsFile() {
+    return IDEIniFile ? IDEIniFile() : nullptr;
+}
+
+} // namespace
+
+AnsiString EncodeSearchQuery(const AnsiString& Query) {
+    const auto* In = reinterpret_cast<const unsigned char*>(Query.data());
+    const void* Zero = std::memchr(In, 0, Query.size());
+    const size_t N = Zero ? size_t(static_cast<const unsigned char*>(Zero) - In) : Query.size();
+    AnsiString Result(3 * N, '\0');
+    if (N == 0)
+        return Result;
+    char* Out = Result.data();
+    // Every byte but the last may be stored with spare bytes: at least three bytes of room
+    // are left for the last one, which is written exactly.
+    const unsigned char* const Last = In + N - 1;
+    while (Last - In >= 16) {
+#if defined(__SSE2__)
+        const __m128i Block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In));
+        if (AllPassThrough(Block)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), Block);
+            Out += 16;
+            In += 16;
+            continue;
+        }
+#endif
+        PutEight(In, Out);
+        PutEight(In + 8, Out);
+        In += 16;
+    }
+    for (; In != Last; ++In)
+        Put(*In, Out);
+    const TEscape Final = std::bit_cast<TEscape>(CEscapes[*In]);
+    std::memcpy(Out, Final.Text, Final.Length);
+    Out += Final.Length;
+    Result.resize(size_t(Out - Result.data()));
+    return Result;
+}
+
+void LoadSearchEngines(TStringList& List) {
+    TCustomIniFile* Ini = SettingsFile();
+    if (!Ini)
+        return;
+    List.Clear();
+    const AnsiString Section = CIniSearchEngines();
+    if (Ini->SectionExists(Section)) {
+        TStringList Keys;
+        Ini->ReadSection(Section, Keys);
+        // An empty text adds nothing: setting an empty value is a removal.
+        for (const AnsiString& Name : Keys.Lines())
+            List.SetValues(Name, Ini->ReadString(Section, Name, ""));
+    }
+    if (List.Count() < 1)
+        SetDefaultEngines(List);
+}
+
+void SaveSearchEngines(const TStringList& List) {
+    TCustomIniFile* Ini = SettingsFile();
+    if (!Ini)
+        return;
+    const AnsiString Section = CIniSearchEngines();
+    Ini->EraseSection(Section);
+    for (int I = 0; I < List.Count(); ++I) {
+        const AnsiString Name = List.Names(I);
+        Ini->WriteString(Section, Name, List.Values(Name));
+    }
+}

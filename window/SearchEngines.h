@@ -1,1 +1,21 @@
 #pragma once
+// The engine store in the IDE's settings file, its eight defaults, and the encoding of a
+// query for the query part of a search URL. Kept apart from the search window so that the
+// dialogs can use the store without depending on the window.
+#include "StringList.h"
+#include "SysUtils.h"
+
+// Section names: the window's registration and desktop section, and the engine list's
+// section in the settings file.
+AnsiString CIniSection();
+AnsiString CIniSearchEngines();
+
+// Letters, digits and ! $ ' ( ) * - . @ _ pass through, a space becomes "+", every other
+// byte "%XX" (upper-case hex). A zero byte ends the query.
+AnsiString EncodeSearchQuery(const AnsiString& Query);
+
+// Fills List from the settings file, or with the defaults when nothing is stored there.
+// Without a settings file the list is left as it is.
+void LoadSearchEngines(TStringList& List);
+// Replaces the stored engine list with List. Without a settings file nothing is stored.
+void SaveSearchEngines(const TStringList& List);

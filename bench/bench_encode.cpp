@@ -1,0 +1,185 @@
+// EncodeSearchQuery beside curl's and Qt's percent-encoding and beside a plain memcpy, on the
+// same inputs in one run; the ratios are printed after the usual table.
+#include <QByteArray>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <curl/curl.h>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "SearchEngines.h"
+
+namespace {
+
+constexpr size_t CMiB = size_t(1) << 20;
+
+// Letters only.
+std::string Letters() {
+    static const char Alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::mt19937 Random(1);
+    std::string S(CMiB, ' ');
+    for (char& C : S)
+        C = Alphabet[Random() % 52];
+    return S;
+}
+
+// Text as people search for code: identifiers, spaces, and about one byte in ten that needs
+// escaping (operators, brackets, quotes, line breaks).
+std::string CodeText() {
+    static const char Plain[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_().*-";
+    static const char Escaped[] = "<>:;,/=&#\"[]{}^|~+?%\n\t";
+    std::mt19937 Random(2);
+    std::string S(CMiB, ' ');
+    for (char& C : S) {
+        const unsigned R = Random() % 100;
+        if (R < 10)
+            C = Escaped[Random() % (sizeof Escaped - 1)];
+        else if (R < 25)
+            C = ' ';
+        else
+            C = Plain[Random() % (sizeof Plain - 1)];
+    }
+    return S;
+}
+
+// Bytes 0x80 to 0xFF only.
+std::string HighBytes() {
+    std::string S(CMiB, ' ');
+    for (size_t I = 0; I < S.size(); ++I)
+        S[I] = char(0x80 + (I * 37) % 128);
+    return S;
+}
+
+// A typical query, 64 bytes.
+std::string Query64() {
+    std::string S = "QTreeWidget::itemAt(QPoint) returns nullptr after scrollToItem ?";
+    S.resize(64, ' ');
+    return S;
+}
+
+const std::string& Input(const std::string& Name) {
+    static const std::map<std::string, std::string> Inputs{{"letters", Letters()},
+                                                           {"code", CodeText()},
+                                                           {"high", HighBytes()},
+                                                           {"query64", Query64()}};
+    return Inputs.at(Name);
+}
+
+// Qt's encoder set to the same table: beyond its unreserved set it must leave
+// ! $ ' ( ) * @ alone and encode "~"; spaces come out as %20 and become "+".
+QByteArray QtEncode(const QByteArray& In) {
+    static const QByteArray Exclude("!$'()*@");
+    static const QByteArray Include("~");
+    QByteArray R = In.toPercentEncoding(Exclude, Include);
+    R.replace("%20", "+");
+    return R;
+}
+
+void Zenquil(benchmark::State& State, const std::string& Name) {
+    const std::string& In = Input(Name);
+    for (auto _ : State)
+        benchmark::DoNotOptimize(EncodeSearchQuery(In));
+    State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(In.size()));
+}
+
+void Curl(benchmark::State& State, const std::string& Name) {
+    const std::string& In = Input(Name);
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> Handle(curl_easy_init(),
+                                                                     curl_easy_cleanup);
+    for (auto _ : State) {
+        char* R = curl_easy_escape(Handle.get(), In.data(), int(In.size()));
+        benchmark::DoNotOptimize(R);
+        curl_free(R);
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(In.size()));
+}
+
+void QtPercent(benchmark::State& State, const std::string& Name) {
+    const std::string& S = Input(Name);
+    const QByteArray In(S.data(), qsizetype(S.size()));
+    for (auto _ : State)
+        benchmark::DoNotOptimize(QtEncode(In));
+    State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(In.size()));
+}
+
+// The limit: the input copied into a buffer that already exists.
+void Memcpy(benchmark::State& State, const std::string& Name) {
+    const std::string& In = Input(Name);
+    std::string Out(In.size(), '\0');
+    for (auto _ : State) {
+        std::memcpy(Out.data(), In.data(), In.size());
+        benchmark::DoNotOptimize(Out.data());
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(In.size()));
+}
+
+// Prints the usual table, then each input's times as ratios to EncodeSearchQuery's.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& Runs) override {
+        ConsoleReporter::ReportRuns(Runs);
+        for (const Run& R : Runs) {
+            const std::string Name = R.benchmark_name(); // "Zenquil/letters"
+            const size_t Slash = Name.find('/');
+            if (R.run_type == Run::RT_Iteration && Slash != std::string::npos)
+                FNs[Name.substr(Slash + 1)][Name.substr(0, Slash)] =
+                    R.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(R.time_unit);
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-8s %12s %12s %12s %12s %10s %10s %10s\n", "input", "Zenquil ns", "curl ns",
+                    "Qt ns", "memcpy ns", "curl/Zq", "Qt/Zq", "Zq/memcpy");
+        for (const char* In : {"letters", "code", "high", "query64"}) {
+            auto& T = FNs[In];
+            const double Z = T["Zenquil"];
+            std::printf("%-8s %12.0f %12.0f %12.0f %12.0f %9.1fx %9.1fx %9.1fx\n", In, Z, T["Curl"],
+                        T["Qt"], T["Memcpy"], T["Curl"] / Z, T["Qt"] / Z, Z / T["Memcpy"]);
+        }
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> FNs;
+};
+
+// The comparison is only fair while Qt's configured output is the same text.
+bool SameOutputs() {
+    for (const char* Name : {"letters", "code", "high", "query64"}) {
+        const std::string& S = Input(Name);
+        if (QtEncode(QByteArray(S.data(), qsizetype(S.size()))).toStdString() !=
+            EncodeSearchQuery(S)) {
+            std::fprintf(stderr, "Qt's encoding differs from EncodeSearchQuery on %s\n", Name);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!SameOutputs())
+        return 1;
+    for (const char* In : {"letters", "code", "high", "query64"}) {
+        const std::string Name = In;
+        const auto Unit = Name == "query64" ? benchmark::kNanosecond : benchmark::kMicrosecond;
+        benchmark::RegisterBenchmark(("Zenquil/" + Name).c_str(), Zenquil, Name)->Unit(Unit);
+        benchmark::RegisterBenchmark(("Curl/" + Name).c_str(), Curl, Name)->Unit(Unit);
+        benchmark::RegisterBenchmark(("Qt/" + Name).c_str(), QtPercent, Name)->Unit(Unit);
+        benchmark::RegisterBenchmark(("Memcpy/" + Name).c_str(), Memcpy, Name)->Unit(Unit);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    TRatioReporter Reporter;
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    benchmark::Shutdown();
+    curl_global_cleanup();
+    return 0;
+}
