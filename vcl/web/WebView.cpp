@@ -49,8 +49,8 @@ public:
         Profile->setParent(FPage);
         FPage->settings()->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
         FPage->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-        // A renderer that dies takes only its page with it; the next navigation starts a new
-        // one. Without this handler the engine already survives, but the reason is worth a line.
+        // A renderer that dies takes only its page with it and the next navigation starts a new
+        // one; the page just goes blank, so leave a line saying why.
         QObject::connect(FPage, &QWebEnginePage::renderProcessTerminated, FPage,
                          [](QWebEnginePage::RenderProcessTerminationStatus Status, int Code) {
                              qWarning("vclweb: the page's renderer ended (status %d, code %d)",
