@@ -89,7 +89,9 @@ public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject* Obj, QEvent* E) override {
+    // The web engine's input widgets hide their type information, which the vptr check of
+    // the undefined-behaviour sanitizer mistakes for a bad object when keys reach them.
+    __attribute__((no_sanitize("vptr"))) bool eventFilter(QObject* Obj, QEvent* E) override {
         if (E->type() != QEvent::KeyPress || !Obj->isWidgetType())
             return false;
         auto* Key = static_cast<QKeyEvent*>(E);
