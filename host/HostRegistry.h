@@ -88,6 +88,9 @@ struct THooks {
     std::function<void(TDockableForm* Form)> DockActionsChanged;
     // A desktop window's base destroy step ran (it is still whole).
     std::function<void(TDesktopForm* Form)> FormDestroying;
+    // After each registration: the service ("RegisterPackageWizard", "RegisterDesktopFormClass",
+    // "RegisterFieldAddress") and what was registered (wizard id, section, name).
+    std::function<void(const char* Service, const AnsiString& Name)> Registered;
 };
 HOST_EXPORT THooks& Hooks();
 

@@ -127,6 +127,8 @@ void StandardRegisterFieldAddress(const AnsiString& Name, void* Address) {
         return;
     StandardUnregisterFieldAddress(Address);
     Registry().Fields.push_back({Name, Address, Registry().Current});
+    if (Hooks().Registered)
+        Hooks().Registered("RegisterFieldAddress", Name);
 }
 
 void StandardUnregisterFieldAddress(void* Address) {
@@ -168,11 +170,15 @@ void RegisterPackageWizard(IOTAWizard* Wizard) {
     if (!Wizard)
         return;
     host::Registry().Wizards.push_back({TInterfaceRef<IOTAWizard>(Wizard), host::CurrentPackage()});
+    if (host::Hooks().Registered)
+        host::Hooks().Registered("RegisterPackageWizard", Wizard->GetIDString());
 }
 
 void RegisterDesktopFormClass(const TDesktopFormClass& FormClass, const AnsiString& Name,
                               const AnsiString& InstanceName) {
     host::Registry().Classes.push_back({FormClass, Name, InstanceName, host::CurrentPackage()});
+    if (host::Hooks().Registered)
+        host::Hooks().Registered("RegisterDesktopFormClass", Name);
 }
 
 void FocusWindow(TForm* Form) {

@@ -5,8 +5,8 @@
 #include <QUuid>
 #include <atomic>
 #include <functional>
-#include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "Component.h"
 #include "HostExport.h"
@@ -107,7 +107,7 @@ protected:
         TGUID IID;
         void* Obj; // the object seen as that interface
     };
-    using TInterfaceTable = std::initializer_list<TInterfaceEntry>;
+    using TInterfaceTable = std::vector<TInterfaceEntry>;
     // The interfaces of the class in table order (what it implements beyond IOTANotifier).
     virtual TInterfaceTable InterfaceTable() { return {}; }
 

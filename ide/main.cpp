@@ -1,1 +1,38 @@
-int main() { return 0; }
+// hostide: the stand-in IDE that loads add-in packages.
+#include <QApplication>
+#include <cstdio>
+#include <memory>
+
+#include "Forms.h"
+#include "Ide.h"
+
+int main(int argc, char** argv) {
+    QStringList Args;
+    for (int i = 1; i < argc; ++i)
+        Args << QString::fromLocal8Bit(argv[i]);
+    QString Error;
+    const std::optional<TIdeOptions> Options = ParseIdeOptions(Args, Error);
+    if (!Options) {
+        std::fprintf(stderr, "hostide: %s\nTry 'hostide --help'.\n", Error.toUtf8().constData());
+        return 2;
+    }
+    if (Options->ShowHelp) {
+        std::fputs(IdeUsage().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (Options->ShowVersion) {
+        std::printf("hostide %s\n", HOSTIDE_VERSION);
+        return 0;
+    }
+
+    // The web engine, loaded later from a package, shares OpenGL contexts with the IDE.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication App(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("hostide"));
+    QApplication::setApplicationVersion(QStringLiteral(HOSTIDE_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
+    const auto TheApplication = std::make_unique<TApplication>();
+
+    TIde Ide(*Options);
+    return Ide.Run();
+}

@@ -1,0 +1,518 @@
+#include "Ide.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <cstdio>
+#include <set>
+
+#include "SignalQuit.h"
+
+namespace {
+// Sections and keys of the IDE's own files (the windows' keys are theirs).
+constexpr const char* SPackages = "Packages";
+constexpr const char* SOptions = "Options";
+constexpr const char* KStatusBar = "StatusBar";
+constexpr const char* SMainWindow = "Main Window";
+constexpr const char* KLeft = "Left";
+constexpr const char* KTop = "Top";
+constexpr const char* KWidth = "Width";
+constexpr const char* KHeight = "Height";
+constexpr const char* KMaximized = "Maximized";
+constexpr const char* KVisible = "Visible";
+
+QString PlainText(QString Text) {
+    return Text.remove(QLatin1Char('&'));
+}
+
+// An action of the menu bar by its text, depth first.
+QAction* FindAction(const QList<QAction*>& Actions, const QString& Text) {
+    for (QAction* A : Actions) {
+        if (A->isSeparator())
+            continue;
+        if (A->text() == Text)
+            return A;
+        if (QMenu* M = A->menu())
+            if (QAction* Found = FindAction(M->actions(), Text))
+                return Found;
+    }
+    return nullptr;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TIdeMainWindow::TIdeMainWindow() {
+    setObjectName(QStringLiteral("IdeMainWindow"));
+    setWindowTitle(QStringLiteral("hostide"));
+    FileMenu = menuBar()->addMenu(tr("&File"));
+    ViewMenu = menuBar()->addMenu(tr("&View"));
+    ToolsMenu = menuBar()->addMenu(tr("&Tools"));
+    WindowMenu = menuBar()->addMenu(tr("&Window"));
+    HelpMenu = menuBar()->addMenu(tr("&Help"));
+    Messages = new QPlainTextEdit(this);
+    Messages->setObjectName(QStringLiteral("Messages"));
+    Messages->setReadOnly(true);
+    Messages->setPlaceholderText(tr("Messages of the IDE and its packages appear here."));
+    setCentralWidget(Messages);
+    statusBar()->showMessage(tr("Ready"));
+}
+
+void TIdeMainWindow::closeEvent(QCloseEvent* E) {
+    if (TIde* Ide = TIde::Instance(); Ide && !Ide->Quitting()) {
+        E->ignore();
+        Ide->Quit();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TIde* TIde::FInstance = nullptr;
+
+TCustomIniFile* TIde::SettingsFile() {
+    return FInstance && FInstance->FSettings ? &FInstance->FSettings->File() : nullptr;
+}
+
+TIde::TIde(TIdeOptions Options) : FOptions(std::move(Options)) {}
+
+TIde::~TIde() {
+    if (FStarted && !FShutDown)
+        Shutdown();
+}
+
+void TIde::Trace(const QString& Text) const {
+    if (!FOptions.Trace)
+        return;
+    std::fprintf(stdout, "trace: %s\n", Text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void TIde::Report(const QString& Text, bool Error) {
+    std::fprintf(stderr, "hostide: %s\n", Text.toUtf8().constData());
+    std::fflush(stderr);
+    if (!FMainWindow)
+        return;
+    FMainWindow->Messages->appendPlainText(Text);
+    FMainWindow->statusBar()->showMessage(Text, 15000);
+    if (Error && FOptions.GuiErrors) {
+        // Not modal: a message must never hold up start-up, the settings writer or a script.
+        auto* Box = new QMessageBox(QMessageBox::Warning, QStringLiteral("hostide"), Text,
+                                    QMessageBox::Ok, FMainWindow.get());
+        Box->setAttribute(Qt::WA_DeleteOnClose);
+        Box->setModal(false);
+        Box->setWindowModality(Qt::NonModal);
+        Box->show();
+    }
+}
+
+void TIde::Start() {
+    FInstance = this;
+    FStarted = true;
+    FSettingsFile = FOptions.SettingsFile.isEmpty() ? DefaultSettingsFile() : FOptions.SettingsFile;
+    FDesktopFile = FOptions.DesktopFile.isEmpty() ? DefaultDesktopFile() : FOptions.DesktopFile;
+    if (FOptions.SettingsFile.isEmpty() || FOptions.DesktopFile.isEmpty())
+        QDir().mkpath(IdeConfigDirectory());
+
+    FMainWindow = std::make_unique<TIdeMainWindow>();
+    FDocks = new TDockHost(FMainWindow.get());
+    FDocks->Trace = [this](const QString& T) { Trace(T); };
+    if (!FOptions.GuiErrors && Application)
+        Application->OnException = [this](QObject*, const std::exception& E) {
+            Report(QString::fromUtf8(E.what()));
+        };
+
+    auto Report = [this](const QString& T) { this->Report(T); };
+    auto Trace = [this](const QString& T) { this->Trace(T); };
+    FSettings = std::make_unique<TSettingsKeeper>(FSettingsFile, Report, Trace);
+    FDesktop = std::make_unique<TMemIniFile>(FromWide(FDesktopFile));
+
+    IDEIniFile = &TIde::SettingsFile;
+    RegisterFieldAddress = &host::StandardRegisterFieldAddress;
+    UnregisterFieldAddress = &host::StandardUnregisterFieldAddress;
+    host::THooks& H = host::Hooks();
+    H.FocusWindow = [this](TForm* F) { FDocks->Focus(F); };
+    H.MainWindowBounds = [this] { return FMainWindow->frameGeometry(); };
+    H.PlaceWindow = [this](TDesktopForm* F, const host::TWindowPlacement& P) {
+        FDocks->Place(F, P);
+    };
+    H.DockActionsChanged = [this](TDockableForm* F) { FDocks->ApplyDockActions(F); };
+    H.FormDestroying = [this](TDesktopForm* F) { FDocks->Release(F); };
+    H.Registered = [this](const char* Service, const AnsiString& Name) {
+        this->Trace(QStringLiteral("%1 %2").arg(QString::fromLatin1(Service), ToWide(Name)));
+    };
+
+    FPackages = std::make_unique<TPackageManager>(Report, Trace, [this](const TLoadedPackage& P) {
+        // Nothing may call into the package once its finalisation starts.
+        RebuildToolsMenu(P.Id());
+    });
+    new TSignalQuit(
+        [this](int Signal) {
+            this->Trace(QStringLiteral("signal %1").arg(Signal));
+            Quit();
+        },
+        this);
+
+    BuildMenus();
+    ApplyOptions();
+    PlaceMainWindow();
+    FMainWindow->show();
+    LoadPackages();
+    RebuildToolsMenu();
+    RestoreDesktop();
+    this->Trace(QStringLiteral("ready settings=%1 desktop=%2").arg(FSettingsFile, FDesktopFile));
+
+    // Chosen one after the other from the event loop, as a user would.
+    auto Pending = std::make_shared<QStringList>(FOptions.RunMenu);
+    auto Next = std::make_shared<std::function<void()>>();
+    *Next = [this, Pending, Next] {
+        if (Pending->isEmpty())
+            return;
+        RunMenu(Pending->takeFirst());
+        QTimer::singleShot(0, this, *Next);
+    };
+    QTimer::singleShot(0, this, *Next);
+}
+
+void TIde::BuildMenus() {
+    TIdeMainWindow* W = FMainWindow.get();
+    QAction* Exit = W->FileMenu->addAction(tr("E&xit"));
+    Exit->setShortcut(QKeySequence::Quit);
+    connect(Exit, &QAction::triggered, this, [this] { Quit(); });
+
+    FStatusBarAction = W->ViewMenu->addAction(tr("&Status Bar"));
+    FStatusBarAction->setCheckable(true);
+    FStatusBarAction->setChecked(true);
+    connect(FStatusBarAction, &QAction::toggled, this, [this](bool On) {
+        FMainWindow->statusBar()->setVisible(On);
+        FSettings->File().WriteBool(SOptions, KStatusBar, On);
+    });
+
+    // Docking from the keyboard: the window that last had the focus.
+    FFloatAction = W->WindowMenu->addAction(tr("&Float"));
+    FFloatAction->setCheckable(true);
+    FFloatAction->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
+    connect(FFloatAction, &QAction::triggered, this, [this] {
+        TDockableForm* F = ActiveDockable();
+        if (!F)
+            return;
+        if (F->Floating()) {
+            // Back to the site it came from, or the right one.
+            QDockWidget* C = FDocks->ContainerOf(F);
+            const Qt::DockWidgetArea Area =
+                C ? FMainWindow->dockWidgetArea(C) : Qt::NoDockWidgetArea;
+            FDocks->Dock(F, Area == Qt::NoDockWidgetArea ? Qt::RightDockWidgetArea : Area);
+        } else {
+            FDocks->Float(F);
+        }
+        FDocks->Focus(F);
+    });
+    const std::pair<Qt::DockWidgetArea, QString> Sites[] = {
+        {Qt::LeftDockWidgetArea, tr("Dock &Left")},
+        {Qt::RightDockWidgetArea, tr("Dock &Right")},
+        {Qt::BottomDockWidgetArea, tr("Dock &Bottom")}};
+    int i = 0;
+    for (const auto& [Area, Text] : Sites) {
+        QAction* A = W->WindowMenu->addAction(Text);
+        const Qt::DockWidgetArea Where = Area;
+        connect(A, &QAction::triggered, this, [this, Where] {
+            if (TDockableForm* F = ActiveDockable()) {
+                FDocks->Dock(F, Where);
+                FDocks->Focus(F);
+            }
+        });
+        FDockActions[i++] = A;
+    }
+    connect(W->WindowMenu, &QMenu::aboutToShow, this, [this] { UpdateWindowMenu(); });
+    connect(W->ToolsMenu, &QMenu::aboutToShow, this, [this] {
+        for (TMenuEntry& E : FMenuEntries) {
+            const TWizardState S = E.Wizard->GetState();
+            E.Action->setEnabled(S & WizardStateOf(wsEnabled));
+            E.Action->setChecked(S & WizardStateOf(wsChecked));
+        }
+    });
+
+    QAction* About = W->HelpMenu->addAction(tr("&About hostide"));
+    connect(About, &QAction::triggered, this, [this] {
+        QString Text =
+            QStringLiteral("hostide %1\n\nPackages:").arg(QCoreApplication::applicationVersion());
+        for (const auto& P : FPackages->Packages())
+            Text += QStringLiteral("\n%1 %2 (%3)").arg(P->Description, P->Version, P->Path);
+        if (FPackages->Packages().empty())
+            Text += tr(" none");
+        QMessageBox::about(FMainWindow.get(), tr("About hostide"), Text);
+    });
+}
+
+void TIde::ApplyOptions() {
+    const bool StatusBar = FSettings->File().ReadBool(SOptions, KStatusBar, true);
+    const QSignalBlocker Block(FStatusBarAction);
+    FStatusBarAction->setChecked(StatusBar);
+    FMainWindow->statusBar()->setVisible(StatusBar);
+}
+
+TDockableForm* TIde::ActiveDockable() const {
+    if (auto* F = dynamic_cast<TDockableForm*>(FDocks->ActiveForm()); F && !F->Destroying())
+        return F;
+    if (Application)
+        for (TForm* F : Application->Forms())
+            if (auto* D = dynamic_cast<TDockableForm*>(F); D && D->isVisible() && !D->Destroying())
+                return D;
+    return nullptr;
+}
+
+void TIde::UpdateWindowMenu() {
+    QMenu* M = FMainWindow->WindowMenu;
+    // Everything after the four docking items is rebuilt: the active window's own dock
+    // actions and the list of desktop windows.
+    const QList<QAction*> All = M->actions();
+    for (int i = 4; i < All.size(); ++i) {
+        M->removeAction(All[i]);
+        if (All[i]->parent() == M)
+            delete All[i];
+    }
+    TDockableForm* F = ActiveDockable();
+    const bool Dockable = F && F->DockableCmd->isChecked();
+    FFloatAction->setEnabled(F && (Dockable || !F->Floating()));
+    FFloatAction->setChecked(F && F->Floating());
+    for (QAction* A : FDockActions)
+        A->setEnabled(Dockable);
+    if (F) {
+        M->addSeparator();
+        M->addAction(F->DockableCmd);
+        M->addAction(F->StayOnTopCmd);
+    }
+    bool First = true;
+    if (Application) {
+        for (TForm* Form : Application->Forms()) {
+            auto* D = dynamic_cast<TDesktopForm*>(Form);
+            if (!D || D->Destroying())
+                continue;
+            if (First) {
+                M->addSeparator();
+                First = false;
+            }
+            QAction* A = M->addAction(D->windowTitle());
+            QPointer<TDesktopForm> Target(D);
+            connect(A, &QAction::triggered, this, [Target] {
+                if (Target)
+                    FocusWindow(Target);
+            });
+        }
+    }
+}
+
+void TIde::RebuildToolsMenu(const host::TPackageId& Leaving) {
+    QMenu* M = FMainWindow->ToolsMenu;
+    M->clear();
+    FMenuEntries.clear(); // releases the menu's references; the registry keeps its own
+    for (const host::TWizardEntry& E : host::Wizards()) {
+        if (!Leaving.empty() && E.Package == Leaving)
+            continue;
+        auto Menu = TInterfaceRef<IOTAMenuWizard>::Adopt(Supports<IOTAMenuWizard>(E.Wizard.get()));
+        if (!Menu)
+            continue;
+        QAction* A = M->addAction(ToWide(Menu->GetMenuText()));
+        const TWizardState S = Menu->GetState();
+        A->setEnabled(S & WizardStateOf(wsEnabled));
+        A->setCheckable(S & WizardStateOf(wsChecked));
+        A->setChecked(S & WizardStateOf(wsChecked));
+        const TInterfaceRef<IOTAMenuWizard> Wizard = Menu;
+        connect(A, &QAction::triggered, this, [this, Wizard, A] {
+            Trace(QStringLiteral("execute %1").arg(ToWide(Wizard->GetIDString())));
+            Dispatch(A, [&] { Wizard->Execute(); });
+        });
+        FMenuEntries.push_back({A, std::move(Menu), E.Package});
+    }
+    if (FMenuEntries.empty())
+        M->addAction(tr("(no add-ins loaded)"))->setEnabled(false);
+}
+
+bool TIde::RunMenu(const QString& Text) {
+    UpdateWindowMenu();
+    QAction* A = FindAction(FMainWindow->menuBar()->actions(), Text);
+    if (!A) {
+        Report(QStringLiteral("There is no menu item \"%1\".").arg(Text));
+        return false;
+    }
+    if (!A->isEnabled()) {
+        Report(QStringLiteral("The menu item \"%1\" is disabled.").arg(PlainText(Text)));
+        return false;
+    }
+    Trace(QStringLiteral("menu %1").arg(Text));
+    A->trigger();
+    return true;
+}
+
+void TIde::LoadPackages() {
+    TMemIniFile& S = FSettings->File();
+    TStringList Keys;
+    S.ReadSection(SPackages, Keys);
+    QStringList Paths;
+    for (const AnsiString& Path : Keys.Lines())
+        if (S.ReadBool(SPackages, Path, true))
+            Paths << ToWide(Path);
+    Paths += FOptions.Packages;
+    for (const QString& Path : Paths)
+        FPackages->Load(Path);
+}
+
+void TIde::PlaceMainWindow() {
+    const QScreen* Screen = QGuiApplication::primaryScreen();
+    const QRect Area = Screen ? Screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // A strip across the top of the screen by default, leaving room below for tool windows.
+    QRect R(Area.left(), Area.top(), Area.width() * 4 / 5, Area.height() * 9 / 20);
+    if (FDesktop->SectionExists(SMainWindow)) {
+        const int W = FDesktop->ReadInteger(SMainWindow, KWidth, R.width());
+        const int H = FDesktop->ReadInteger(SMainWindow, KHeight, R.height());
+        R = QRect(FDesktop->ReadInteger(SMainWindow, KLeft, R.left()),
+                  FDesktop->ReadInteger(SMainWindow, KTop, R.top()), std::max(W, 200),
+                  std::max(H, 100));
+    }
+    FMainWindow->resize(R.size());
+    FMainWindow->move(host::FitOnScreen(R).topLeft());
+    if (FDesktop->ReadBool(SMainWindow, KMaximized, false))
+        FMainWindow->setWindowState(Qt::WindowMaximized);
+}
+
+void TIde::RestoreDesktop() {
+    // A copy: creating a window runs package code, which may register more.
+    const std::vector<host::TDesktopClassEntry> Classes = host::DesktopFormClasses();
+    for (const host::TDesktopClassEntry& Entry : Classes) {
+        const host::TWindowPlacement P = TDesktopForm::ReadPlacement(*FDesktop, Entry.Name);
+        if (!P.Visible)
+            continue;
+        void* Address = host::FindFieldAddress(Entry.InstanceName);
+        TDesktopForm* Form = Address && Entry.Class.Fetch ? Entry.Class.Fetch(Address) : nullptr;
+        const bool Existing = Form != nullptr;
+        if (!Form) {
+            if (!Dispatch(nullptr, [&] { Form = Entry.Class.Create(Application); }) || !Form)
+                continue;
+            if (Address && Entry.Class.Store)
+                Entry.Class.Store(Address, Form);
+        }
+        QPointer<TDesktopForm> Guard(Form);
+        // Shown before its state is loaded: the window fills its lists when it is shown, and
+        // its state refers to them.
+        FDocks->Place(Form, P);
+        if (Guard)
+            Dispatch(Form, [&] { Form->LoadWindowState(FDesktop.get()); });
+        Trace(QStringLiteral("restored %1 %2 %3")
+                  .arg(ToWide(Entry.Name),
+                       Existing ? QStringLiteral("existing") : QStringLiteral("created"),
+                       P.Docked ? ToWide(P.DockSite) : QStringLiteral("floating")));
+    }
+}
+
+void TIde::SaveDesktop() {
+    TMemIniFile& D = *FDesktop;
+    const bool Maximized = FMainWindow->isMaximized();
+    const QRect Normal = Maximized ? FMainWindow->normalGeometry() : FMainWindow->geometry();
+    const QPoint Pos = Maximized ? Normal.topLeft() : FMainWindow->pos();
+    D.WriteInteger(SMainWindow, KLeft, Pos.x());
+    D.WriteInteger(SMainWindow, KTop, Pos.y());
+    D.WriteInteger(SMainWindow, KWidth, Normal.width());
+    D.WriteInteger(SMainWindow, KHeight, Normal.height());
+    D.WriteBool(SMainWindow, KMaximized, Maximized);
+
+    std::set<AnsiString> Saved;
+    const std::vector<TForm*> Forms = Application ? Application->Forms() : std::vector<TForm*>{};
+    for (TForm* F : Forms) {
+        auto* W = dynamic_cast<TDesktopForm*>(F);
+        if (!W || W->Destroying() || !W->SaveInDesktop || W->DesktopSection.empty())
+            continue;
+        // The window writes its own keys only while the IDE says a desktop is being saved.
+        W->StateToSave = true;
+        Dispatch(W, [&] { W->SaveWindowState(&D, true); });
+        W->StateToSave = false;
+        Saved.insert(FoldCase(W->DesktopSection));
+    }
+    // A registered window that is gone is not brought back next time; its state stays.
+    for (const host::TDesktopClassEntry& Entry : host::DesktopFormClasses())
+        if (!Saved.count(FoldCase(Entry.Name)) && D.SectionExists(Entry.Name))
+            D.WriteBool(Entry.Name, KVisible, false);
+}
+
+bool TIde::WriteAtExit(const QString& What, const std::function<bool()>& Write) {
+    while (!Write()) {
+        if (!FOptions.GuiErrors)
+            return false;
+        const auto Answer = QMessageBox::warning(
+            FMainWindow.get(), QStringLiteral("hostide"),
+            QStringLiteral("The %1 could not be written. Try again?").arg(What),
+            QMessageBox::Retry | QMessageBox::Discard, QMessageBox::Retry);
+        if (Answer != QMessageBox::Retry)
+            return false;
+    }
+    return true;
+}
+
+void TIde::Quit() {
+    if (FQuitting)
+        return;
+    FQuitting = true;
+    // Taken now, while every window is where the user left it: quitting the event loop closes
+    // the top-level windows, floating tool windows included.
+    SaveDesktop();
+    FDesktopSaved = true;
+    if (Application)
+        Application->Terminate(); // ends modal runs too
+    QCoreApplication::exit(0);    // even when a window refused to close
+}
+
+int TIde::Shutdown() {
+    if (FShutDown || !FStarted)
+        return 0;
+    FShutDown = true;
+    FQuitting = true;
+    int Code = 0;
+    if (!FDesktopSaved)
+        SaveDesktop();
+    const bool DesktopWritten = WriteAtExit(QStringLiteral("desktop file ") + FDesktopFile, [this] {
+        try {
+            FDesktop->UpdateFile();
+            Trace(QStringLiteral("desktop written %1").arg(FDesktopFile));
+            return true;
+        } catch (const std::exception& E) {
+            Report(QStringLiteral("Could not write the desktop file %1: %2")
+                       .arg(FDesktopFile, QString::fromUtf8(E.what())));
+            return false;
+        }
+    });
+    if (!DesktopWritten)
+        Code = 1;
+
+    FMenuEntries.clear();
+    FPackages->UnloadAll();
+
+    if (!WriteAtExit(QStringLiteral("settings file ") + FSettingsFile,
+                     [this] { return FSettings->Flush(); })) {
+        Report(QStringLiteral("The changes to the settings file %1 are lost.").arg(FSettingsFile));
+        Code = 1;
+    }
+
+    // Forms still alive belong to the application object, not to their containers.
+    FDocks->ReleaseAll();
+    host::ReleaseAll();
+    IDEIniFile = nullptr;
+    RegisterFieldAddress = nullptr;
+    UnregisterFieldAddress = nullptr;
+    if (Application && !FOptions.GuiErrors)
+        Application->OnException = nullptr;
+    FMainWindow.reset();
+    FSettings.reset();
+    FInstance = nullptr;
+    Trace(QStringLiteral("exit %1").arg(Code));
+    return Code;
+}
+
+int TIde::Run() {
+    Start();
+    QApplication::exec();
+    return Shutdown();
+}

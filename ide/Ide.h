@@ -1,0 +1,104 @@
+#pragma once
+// The stand-in IDE: its main window with menus and dock sites, the settings and desktop files,
+// and the packages it loads.
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+#include "DockHost.h"
+#include "IdeOptions.h"
+#include "Packages.h"
+#include "SettingsKeeper.h"
+
+class QPlainTextEdit;
+class QMenu;
+
+class TIdeMainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    TIdeMainWindow();
+    QMenu* FileMenu;
+    QMenu* ViewMenu;
+    QMenu* ToolsMenu;
+    QMenu* WindowMenu;
+    QMenu* HelpMenu;
+    QPlainTextEdit* Messages;
+
+protected:
+    // Closing the main window is File > Exit.
+    void closeEvent(QCloseEvent* E) override;
+};
+
+class TIde : public QObject {
+    Q_OBJECT
+public:
+    explicit TIde(TIdeOptions Options);
+    ~TIde() override;
+
+    // Settings, main window, packages, desktop windows; then the menu items of --run-menu are
+    // chosen from the event loop.
+    void Start();
+    // Saves the desktop, unloads the packages and writes the settings. The exit code: 1 when a
+    // file could not be written.
+    int Shutdown();
+    // Start, the event loop, Shutdown.
+    int Run();
+    // File > Exit, closing the main window and SIGTERM: the desktop is taken as it is now and
+    // the event loop ends; Shutdown does the rest.
+    void Quit();
+    bool Quitting() const { return FQuitting; }
+    static TIde* Instance() { return FInstance; }
+
+    // A message for the user: stderr, the messages pane, the status bar, and (an error, with
+    // GUI errors on) a box that does not block.
+    void Report(const QString& Text, bool Error = true);
+    void Trace(const QString& Text) const;
+    // Chooses the menu item with that text (as shown, "&" included). False when there is none
+    // or it is disabled.
+    bool RunMenu(const QString& Text);
+
+    TIdeMainWindow* MainWindow() const { return FMainWindow.get(); }
+    TDockHost* Docks() const { return FDocks; }
+    TSettingsKeeper* Settings() const { return FSettings.get(); }
+    TMemIniFile* Desktop() const { return FDesktop.get(); }
+    TPackageManager* Packages() const { return FPackages.get(); }
+    QString SettingsFileName() const { return FSettingsFile; }
+    QString DesktopFileName() const { return FDesktopFile; }
+
+private:
+    struct TMenuEntry {
+        QAction* Action;
+        TInterfaceRef<IOTAMenuWizard> Wizard;
+        host::TPackageId Package;
+    };
+    void BuildMenus();
+    void RebuildToolsMenu(const host::TPackageId& Leaving = {});
+    void UpdateWindowMenu();
+    TDockableForm* ActiveDockable() const;
+    void LoadPackages();
+    void RestoreDesktop();
+    void SaveDesktop();
+    bool WriteAtExit(const QString& What, const std::function<bool()>& Write);
+    void PlaceMainWindow();
+    void ApplyOptions();
+    static TCustomIniFile* SettingsFile();
+
+    TIdeOptions FOptions;
+    QString FSettingsFile;
+    QString FDesktopFile;
+    std::unique_ptr<TSettingsKeeper> FSettings;
+    std::unique_ptr<TMemIniFile> FDesktop;
+    std::unique_ptr<TIdeMainWindow> FMainWindow;
+    TDockHost* FDocks = nullptr;
+    std::unique_ptr<TPackageManager> FPackages;
+    std::vector<TMenuEntry> FMenuEntries;
+    QAction* FStatusBarAction = nullptr;
+    QAction* FFloatAction = nullptr;
+    QAction* FDockActions[3] = {};
+    bool FStarted = false;
+    bool FShutDown = false;
+    bool FQuitting = false;
+    bool FDesktopSaved = false;
+    static TIde* FInstance;
+};

@@ -1,0 +1,108 @@
+#include "IdeOptions.h"
+
+#include <QDir>
+
+std::optional<TIdeOptions> ParseIdeOptions(const QStringList& Args, QString& Error) {
+    TIdeOptions O;
+    for (int i = 0; i < Args.size(); ++i) {
+        QString Arg = Args[i];
+        QString Value;
+        bool HasValue = false;
+        if (const int Eq = Arg.indexOf(QLatin1Char('='));
+            Arg.startsWith(QLatin1String("--")) && Eq > 0) {
+            Value = Arg.mid(Eq + 1);
+            Arg = Arg.left(Eq);
+            HasValue = true;
+        }
+        auto TakeValue = [&](QString& Into) {
+            if (!HasValue) {
+                if (i + 1 >= Args.size()) {
+                    Error = QStringLiteral("%1 needs a value").arg(Arg);
+                    return false;
+                }
+                Value = Args[++i];
+            }
+            Into = Value;
+            return true;
+        };
+        auto NoValue = [&](bool& Flag) {
+            if (HasValue) {
+                Error = QStringLiteral("%1 takes no value").arg(Arg);
+                return false;
+            }
+            Flag = true;
+            return true;
+        };
+        QString V;
+        bool Ok = true;
+        if (Arg == QLatin1String("--settings"))
+            Ok = TakeValue(O.SettingsFile);
+        else if (Arg == QLatin1String("--desktop"))
+            Ok = TakeValue(O.DesktopFile);
+        else if (Arg == QLatin1String("--package")) {
+            if ((Ok = TakeValue(V)))
+                O.Packages << V;
+        } else if (Arg == QLatin1String("--run-menu")) {
+            if ((Ok = TakeValue(V)))
+                O.RunMenu << V;
+        } else if (Arg == QLatin1String("--no-gui-errors")) {
+            bool F = false;
+            Ok = NoValue(F);
+            O.GuiErrors = !F;
+        } else if (Arg == QLatin1String("--trace"))
+            Ok = NoValue(O.Trace);
+        else if (Arg == QLatin1String("--help") || Arg == QLatin1String("-h"))
+            Ok = NoValue(O.ShowHelp);
+        else if (Arg == QLatin1String("--version"))
+            Ok = NoValue(O.ShowVersion);
+        else {
+            Error = QStringLiteral("unknown argument %1").arg(Args[i]);
+            return std::nullopt;
+        }
+        if (!Ok)
+            return std::nullopt;
+        if ((Arg == QLatin1String("--settings") || Arg == QLatin1String("--desktop") ||
+             Arg == QLatin1String("--package")) &&
+            Value.isEmpty()) {
+            Error = QStringLiteral("%1 needs a file name").arg(Arg);
+            return std::nullopt;
+        }
+    }
+    return O;
+}
+
+QString IdeUsage() {
+    return QStringLiteral(
+               "Usage: hostide [options]\n"
+               "The stand-in IDE: a main window with menus and dock sites that loads add-in "
+               "packages.\n"
+               "\n"
+               "  --settings FILE    settings file (default: %1)\n"
+               "  --desktop FILE     desktop file with the window layout (default: %2)\n"
+               "  --package LIB      load the package library LIB (repeatable); the settings "
+               "file's\n"
+               "                     [Packages] section lists the packages loaded at every start\n"
+               "  --run-menu TEXT    choose the menu item TEXT (as shown, with its &) once "
+               "started\n"
+               "                     (repeatable)\n"
+               "  --no-gui-errors    report errors on stderr and in the messages pane only\n"
+               "  --trace            print what happens as \"trace:\" lines on stdout\n"
+               "  --help             show this text\n"
+               "  --version          show the version\n")
+        .arg(DefaultSettingsFile(), DefaultDesktopFile());
+}
+
+QString IdeConfigDirectory() {
+    QString Base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    // The XDG rule: a relative value is invalid and ignored.
+    if (Base.isEmpty() || !QDir::isAbsolutePath(Base))
+        Base = QDir::homePath() + QStringLiteral("/.config");
+    return QDir::cleanPath(Base + QStringLiteral("/zenquil"));
+}
+
+QString DefaultSettingsFile() {
+    return IdeConfigDirectory() + QStringLiteral("/hostide.ini");
+}
+QString DefaultDesktopFile() {
+    return IdeConfigDirectory() + QStringLiteral("/hostide.dsk");
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The IDE's command line.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct TIdeOptions {
+    QString SettingsFile; // empty: the default in the XDG config directory
+    QString DesktopFile;
+    QStringList Packages;  // --package, in order, loaded after the settings file's list
+    QStringList RunMenu;   // menu items to choose once the IDE is up, in order
+    bool GuiErrors = true; // false: errors go to stderr and the messages pane only, no boxes
+    bool Trace = false;    // events as "trace: ..." lines on stdout, for scripts and tests
+    bool ShowHelp = false;
+    bool ShowVersion = false;
+};
+
+// Parses the arguments after the program name; on a bad command line returns nothing and sets
+// Error.
+std::optional<TIdeOptions> ParseIdeOptions(const QStringList& Args, QString& Error);
+QString IdeUsage();
+
+// $XDG_CONFIG_HOME/zenquil (when set and absolute), else ~/.config/zenquil.
+QString IdeConfigDirectory();
+QString DefaultSettingsFile();
+QString DefaultDesktopFile();
