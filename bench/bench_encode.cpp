@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 
 #include "SearchEngines.h"
@@ -121,14 +122,22 @@ void Memcpy(benchmark::State& State, const std::string& Name) {
 // Prints the usual table, then each input's times as ratios to EncodeSearchQuery's.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
+    // With repetitions, the median stands for a benchmark; otherwise its single run.
     void ReportRuns(const std::vector<Run>& Runs) override {
         ConsoleReporter::ReportRuns(Runs);
         for (const Run& R : Runs) {
-            const std::string Name = R.benchmark_name(); // "Zenquil/letters"
+            const bool Median = R.run_type == Run::RT_Aggregate && R.aggregate_name == "median";
+            if (!Median && R.run_type != Run::RT_Iteration)
+                continue;
+            const std::string Name = R.run_name.str(); // "Zenquil/letters"
             const size_t Slash = Name.find('/');
-            if (R.run_type == Run::RT_Iteration && Slash != std::string::npos)
-                FNs[Name.substr(Slash + 1)][Name.substr(0, Slash)] =
-                    R.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(R.time_unit);
+            const std::string Input = Name.substr(Slash + 1), Encoder = Name.substr(0, Slash);
+            if (!Median && FFromMedian.count(Name))
+                continue;
+            if (Median)
+                FFromMedian.insert(Name);
+            FNs[Input][Encoder] =
+                R.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(R.time_unit);
         }
     }
     void Finalize() override {
@@ -145,6 +154,7 @@ public:
 
 private:
     std::map<std::string, std::map<std::string, double>> FNs;
+    std::set<std::string> FFromMedian;
 };
 
 // The comparison is only fair while Qt's configured output is the same text.
@@ -165,6 +175,10 @@ bool SameOutputs() {
 int main(int argc, char** argv) {
     if (!SameOutputs())
         return 1;
+    const std::string& Code = Input("code");
+    std::printf("code input: %.1f %% of its bytes escaped\n",
+                100.0 * double(EncodeSearchQuery(Code).size() - Code.size()) / 2 /
+                    double(Code.size()));
     for (const char* In : {"letters", "code", "high", "query64"}) {
         const std::string Name = In;
         const auto Unit = Name == "query64" ? benchmark::kNanosecond : benchmark::kMicrosecond;

@@ -217,8 +217,8 @@ AnsiString EncodeSearchQuery(const AnsiString& Query) {
     if (N == 0)
         return Result;
     char* Out = Result.data();
-    // Every byte but the last may be stored with spare bytes: at least three bytes of room
-    // are left for the last one, which is written exactly.
+    // Four-byte stores stay inside the 3 * N bytes for every byte but the last, which is
+    // therefore written exactly.
     const unsigned char* const Last = In + N - 1;
     while (Last - In >= 16) {
 #if defined(__SSE2__)
