@@ -127,4 +127,12 @@ inline bool Focus(QWidget* W) {
     return zqtest::WaitFor([W] { return W->hasFocus(); }, 2000);
 }
 
+// A double click as the window system delivers it: press, release, double click, release.
+// (QTest::mouseDClick alone sends only the double-click event.)
+inline void DoubleClick(QWidget* W, QPoint At) {
+    QTest::mouseClick(W, Qt::LeftButton, {}, At);
+    QTest::mouseDClick(W, Qt::LeftButton, {}, At);
+    QTest::mouseRelease(W, Qt::LeftButton, {}, At);
+}
+
 } // namespace dlgtest
