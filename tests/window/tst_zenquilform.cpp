@@ -9,6 +9,7 @@
 #include <QTest>
 #include <csignal>
 
+#include "SearchEngineFrm.h"
 #include "TestMain.h"
 #include "tst_zenquilform.h"
 
@@ -21,6 +22,25 @@ QStringList Opened(const zqtest::RecordingOpener& Opener) {
     for (const QStringList& Call : Opener.Calls())
         Urls << Call.join(QLatin1Char('|'));
     return Urls;
+}
+
+// Clicks "..." and lets Answer work the Configure Search Engines dialog, which it must close.
+void Customize(TZenquilForm* F, const std::function<void(TSearchEngineForm*)>& Answer) {
+    bool Answered = false;
+    zqtest::AnswerNextModal([&](QWidget* Modal) {
+        if (auto* Dialog = qobject_cast<TSearchEngineForm*>(Modal)) {
+            Answered = true;
+            Answer(Dialog);
+        }
+    });
+    QTest::mouseClick(Child(F, "btnCustomize"), Qt::LeftButton);
+    QVERIFY(Answered);
+    QVERIFY(F->findChildren<TSearchEngineForm*>().isEmpty()); // released after its run
+}
+
+// Moves the list view's row From to To, as a drag in the dialog does.
+void MoveRow(TSearchEngineForm* D, int From, int To) {
+    D->lstvwSearchEngines->insertTopLevelItem(To, D->lstvwSearchEngines->takeTopLevelItem(From));
 }
 
 // Whether the pixmap has an opaque pixel at (X, Y).
@@ -371,6 +391,7 @@ private slots:
         QTest::newRow("51 + new") << 51 << "new" << 51 << "new" << 0;
         QTest::newRow("51, present at 3") << 51 << "q3" << 50 << "q0" << 3;
         QTest::newRow("51, equal to 50") << 51 << "q50" << 51 << "q50" << 0;
+        QTest::newRow("51, the one at 50 picked") << 51 << "q50 picked" << 51 << "q50" << 0;
         QTest::newRow("Foo with foo") << 5 << "Q2" << 5 << "q0" << 2;
         QTest::newRow("Ärger with ärger") << 0 << "ärger" << 1 << "ärger" << 0;
     }
@@ -392,7 +413,13 @@ private slots:
             CountAfter = 1;
             First = QStringLiteral("ÄRGER");
         }
-        TypeAndEnter(F.get(), Text);
+        if (Text.endsWith(QLatin1String(" picked"))) { // chosen from the list, then Go
+            Text = QStringLiteral("q50");
+            Box->setCurrentIndex(50);
+            QTest::mouseClick(Child(F.get(), "btnSearch"), Qt::LeftButton);
+        } else {
+            TypeAndEnter(F.get(), Text);
+        }
         QCOMPARE(Box->count(), CountAfter);
         QCOMPARE(Box->itemText(0), First);
         QVERIFY(SameText(FromWide(Box->itemText(PositionOfText)), FromWide(Text)));
@@ -486,6 +513,108 @@ private slots:
         Edit->deselect();
         Action(F.get(), "EditSelectAll2")->trigger();
         QCOMPARE(Edit->selectedText(), QStringLiteral("hello"));
+    }
+
+    // ---- Configuring
+
+    // OK applies the check box and reloads the engine box, keeping a selected engine other
+    // than the first by name; Cancel changes nothing.
+    void customize() {
+        Settings S;
+        S.SetEngines({{"One", "http://a.invalid/?%s"},
+                      {"Two", "http://b.invalid/?%s"},
+                      {"Three", "http://c.invalid/?%s"}});
+        WindowPtr F = NewWindow();
+        QComboBox* Box = Engines(F.get());
+        Box->setCurrentIndex(1);
+        Customize(F.get(), [](TSearchEngineForm* D) {
+            QVERIFY(D->chkbxUseSameWindow->isChecked());
+            QVERIFY(D->chkbxUseSameWindow->isEnabled());
+            D->lstvwSearchEngines->setCurrentItem(D->lstvwSearchEngines->topLevelItem(1));
+            D->btnDelete->click(); // the selected engine goes
+            D->chkbxUseSameWindow->setChecked(false);
+            D->btnOk->click();
+        });
+        QCOMPARE(Items(Box), QStringList({"One", "Three"}));
+        QCOMPARE(Box->currentIndex(), 0);
+        QVERIFY(!F->FUseSameWindow);
+        QVERIFY(!F->FWebBrowserShowing);
+        QCOMPARE(Child(F.get(), "pnlTop")->height(), 48);
+        QCOMPARE(F->ClientHeight(), 48);
+
+        Box->setCurrentIndex(1); // "Three", moved to the top in the dialog, stays selected
+        Customize(F.get(), [](TSearchEngineForm* D) {
+            QVERIFY(!D->chkbxUseSameWindow->isChecked());
+            MoveRow(D, 1, 0);
+            D->chkbxUseSameWindow->setChecked(true);
+            D->btnOk->click();
+        });
+        QCOMPARE(Items(Box), QStringList({"Three", "One"}));
+        QCOMPARE(Box->currentText(), QStringLiteral("Three"));
+        QVERIFY(F->FUseSameWindow && F->FWebBrowserShowing);
+        QCOMPARE(Child(F.get(), "pnlTop")->height(), 70);
+        QCOMPARE(F->ClientHeight(), 370);
+
+        // The first engine selected: whatever is first afterwards is selected.
+        Customize(F.get(), [](TSearchEngineForm* D) {
+            MoveRow(D, 0, 1);
+            D->btnOk->click();
+        });
+        QCOMPARE(Items(Box), QStringList({"One", "Three"}));
+        QCOMPARE(Box->currentText(), QStringLiteral("One"));
+
+        Customize(F.get(), [](TSearchEngineForm* D) {
+            D->lstvwSearchEngines->clear();
+            D->chkbxUseSameWindow->setChecked(false);
+            D->btnCancel->click();
+        });
+        QCOMPARE(Items(Box), QStringList({"One", "Three"}));
+        QVERIFY(F->FUseSameWindow && F->FWebBrowserShowing);
+    }
+
+    void customizeWithoutBrowser() {
+        Settings S;
+        WindowPtr F = NewWindow(true, true);
+        Customize(F.get(), [](TSearchEngineForm* D) {
+            QVERIFY(!D->chkbxUseSameWindow->isChecked());
+            QVERIFY(!D->chkbxUseSameWindow->isEnabled());
+            D->chkbxUseSameWindow->setChecked(true);
+            D->btnOk->click();
+        });
+        QVERIFY(!F->FUseSameWindow);
+        QCOMPARE(Child(F.get(), "pnlTop")->height(), 48);
+        QCOMPARE(Engines(F.get())->count(), 8); // the defaults, now stored
+    }
+
+    // The engine box is filled from the settings file each time the window is shown: the
+    // selection is kept by name unless it was the first engine.
+    void engineBoxRefilledWhenShown_data() {
+        QTest::addColumn<int>("Selected");
+        QTest::addColumn<QStringList>("After");
+        QTest::addColumn<QString>("Expected");
+        QTest::newRow("other kept by name") << 2 << QStringList{"C", "A", "B"} << "C";
+        QTest::newRow("first not kept") << 0 << QStringList{"B", "A", "C"} << "B";
+        QTest::newRow("selected gone") << 1 << QStringList{"A", "C"} << "A";
+        QTest::newRow("letter case aside") << 1 << QStringList{"A", "b"} << "b";
+    }
+    void engineBoxRefilledWhenShown() {
+        QFETCH(int, Selected);
+        QFETCH(QStringList, After);
+        QFETCH(QString, Expected);
+        Settings S;
+        S.SetEngines({{"A", "http://a.invalid/?%s"},
+                      {"B", "http://b.invalid/?%s"},
+                      {"C", "http://c.invalid/?%s"}});
+        WindowPtr F = NewWindow();
+        Engines(F.get())->setCurrentIndex(Selected);
+        F->hide();
+        S.File().EraseSection(CIniSearchEngines());
+        for (const QString& Name : After)
+            S.File().WriteString(CIniSearchEngines(), FromWide(Name), "http://x.invalid/?%s");
+        F->show();
+        QCOMPARE(Items(Engines(F.get())), After);
+        QCOMPARE(Engines(F.get())->currentText(), Expected);
+        QCOMPARE(Engines(F.get())->currentIndex(), After.indexOf(Expected));
     }
 
     // ---- The browser area
