@@ -1,1 +1,779 @@
-// placeholder
+#include "IniFiles.h"
+
+#include <QtGlobal>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+// File format. Lines are "[section]", "key=value", comments (first non-blank character ";" or
+// "#") and blank lines. Keys and values are stored as written, except where an ordinary line
+// could not carry them:
+//   "\n", "\r"  line breaks;  "\\"  a backslash, doubled only where it would otherwise start
+//   an escape; "\=" an "=" in a key; "\]" a "]" in a section name.
+// A key, value or section name that starts or ends with blanks, or would be misread (a key
+// starting with ";", "#" or "[", text that is itself wrapped in double quotes), is wrapped in
+// double quotes. Any other backslash is literal, so "C:\Program Files" stays as it is.
+
+namespace {
+
+enum class Field { Section, Key, Value };
+
+inline bool IsBlank(char C) {
+    return C == ' ' || C == '\t' || C == '\v' || C == '\f';
+}
+
+std::string_view Trim(std::string_view S) {
+    size_t B = 0, E = S.size();
+    while (B < E && IsBlank(S[B]))
+        ++B;
+    while (E > B && IsBlank(S[E - 1]))
+        --E;
+    return S.substr(B, E - B);
+}
+
+// The character after a backslash that makes an escape in this field.
+inline bool IsEscapeChar(char C, Field F) {
+    return C == '\\' || C == 'n' || C == 'r' || (F == Field::Key && C == '=') ||
+           (F == Field::Section && C == ']');
+}
+
+void AppendEncoded(std::string& Out, std::string_view S, Field F) {
+    const size_t Start = Out.size();
+    for (size_t I = 0; I < S.size(); ++I) {
+        const char C = S[I];
+        switch (C) {
+        case '\n':
+            Out += "\\n";
+            break;
+        case '\r':
+            Out += "\\r";
+            break;
+        case '\\': {
+            // Doubled when the next written character would turn it into an escape; a key's or
+            // section's last backslash would meet the "=" or "]" that closes it.
+            bool Double;
+            if (I + 1 < S.size()) {
+                const char Next = S[I + 1];
+                Double = Next == '\n' || Next == '\r' || IsEscapeChar(Next, F);
+            } else {
+                Double = F != Field::Value;
+            }
+            Out += Double ? "\\\\" : "\\";
+            break;
+        }
+        case '=':
+            Out += F == Field::Key ? "\\=" : "=";
+            break;
+        case ']':
+            Out += F == Field::Section ? "\\]" : "]";
+            break;
+        default:
+            Out += C;
+        }
+    }
+    const std::string_view E(Out.data() + Start, Out.size() - Start);
+    const bool Quote = (!S.empty() && (IsBlank(S.front()) || IsBlank(S.back()))) ||
+                       (E.size() >= 2 && E.front() == '"' && E.back() == '"') ||
+                       (F == Field::Key && !E.empty() &&
+                        (E.front() == ';' || E.front() == '#' || E.front() == '['));
+    if (Quote) {
+        Out.insert(Out.begin() + std::ptrdiff_t(Start), '"');
+        Out += '"';
+    }
+}
+
+// Raw is the trimmed text as it stands in the file.
+std::string Decode(std::string_view Raw, Field F) {
+    if (Raw.size() >= 2 && Raw.front() == '"' && Raw.back() == '"')
+        Raw = Raw.substr(1, Raw.size() - 2);
+    std::string Out;
+    Out.reserve(Raw.size());
+    for (size_t I = 0; I < Raw.size(); ++I) {
+        const char C = Raw[I];
+        if (C == '\\' && I + 1 < Raw.size() && IsEscapeChar(Raw[I + 1], F)) {
+            const char Next = Raw[++I];
+            Out += Next == 'n' ? '\n' : Next == 'r' ? '\r' : Next;
+        } else {
+            Out += C;
+        }
+    }
+    return Out;
+}
+
+// Text that reads back as itself: no escape, no quotes.
+inline bool IsPlain(std::string_view Raw) {
+    return Raw.find('\\') == std::string_view::npos &&
+           !(Raw.size() >= 2 && Raw.front() == '"' && Raw.back() == '"');
+}
+
+// First "=" that is not part of an escape, or npos.
+size_t FindSeparator(std::string_view Line, size_t From) {
+    const size_t Eq = Line.find('=', From);
+    if (Eq == std::string_view::npos)
+        return Eq;
+    if (Line.substr(From, Eq - From).find('\\') == std::string_view::npos)
+        return Eq;
+    for (size_t I = From; I < Line.size(); ++I) {
+        if (Line[I] == '\\' && I + 1 < Line.size() && IsEscapeChar(Line[I + 1], Field::Key))
+            ++I;
+        else if (Line[I] == '=')
+            return I;
+    }
+    return std::string_view::npos;
+}
+
+enum class Kind : unsigned char { Blank, Comment, Key, Other };
+
+// One line of the file. Lines as read stay views into the file's buffer; a line the program
+// writes owns its text.
+struct Line {
+    uint32_t Off = 0, Len = 0;                               // in the buffer, unless Owned
+    uint32_t KeyBeg = 0, KeyLen = 0, ValBeg = 0, ValLen = 0; // trimmed, relative to the line
+    Kind K = Kind::Blank;
+    bool KeyPlain = true, ValPlain = true;
+    bool Owned = false;
+    std::string Own;
+};
+
+struct Section {
+    std::string Name;
+    bool HasHeader = false; // false only for the lines before the first header
+    bool Erased = false;    // its keys and header are gone; its comments stay in place
+    Line Header;
+    std::vector<Line> Lines;
+    int KeyCount = 0;
+    // Folded key -> first line of that key; built on demand.
+    struct KeyIndex {
+        std::unordered_map<std::string, uint32_t> First;
+        bool Duplicates = false;
+    };
+    mutable std::unique_ptr<KeyIndex> Index;
+};
+
+Line MakeKeyLine(std::string_view Ident, std::string_view Value) {
+    Line L;
+    L.Owned = true;
+    L.K = Kind::Key;
+    AppendEncoded(L.Own, Ident, Field::Key);
+    const std::string_view Key = Trim(L.Own);
+    L.KeyBeg = uint32_t(Key.data() - L.Own.data());
+    L.KeyLen = uint32_t(Key.size());
+    L.KeyPlain = IsPlain(Key);
+    L.Own += '=';
+    const size_t VStart = L.Own.size();
+    AppendEncoded(L.Own, Value, Field::Value);
+    L.ValBeg = uint32_t(VStart);
+    L.ValLen = uint32_t(L.Own.size() - VStart);
+    L.ValPlain = IsPlain(std::string_view(L.Own).substr(VStart));
+    L.Len = uint32_t(L.Own.size());
+    return L;
+}
+
+Line MakeHeaderLine(std::string_view Name) {
+    Line L;
+    L.Owned = true;
+    L.K = Kind::Other;
+    L.Own = "[";
+    AppendEncoded(L.Own, Name, Field::Section);
+    L.Own += ']';
+    L.Len = uint32_t(L.Own.size());
+    return L;
+}
+
+constexpr int MaxWarnings = 20;
+
+} // namespace
+
+struct TMemIniFile::Data {
+    std::string Buf;               // the text as read; lines not written since point into it
+    std::vector<Section> Sections; // [0] holds what comes before the first header
+    std::unordered_map<std::string, uint32_t> SectionIndex; // folded name -> section
+    bool Bom = false;
+    bool Crlf = false;
+    bool Modified = false;
+
+    Data() {
+        Sections.emplace_back();
+        SectionIndex.emplace(std::string(), 0);
+    }
+
+    std::string_view Text(const Line& L) const {
+        return L.Owned ? std::string_view(L.Own) : std::string_view(Buf).substr(L.Off, L.Len);
+    }
+    std::string_view RawKey(const Line& L) const { return Text(L).substr(L.KeyBeg, L.KeyLen); }
+    std::string_view RawValue(const Line& L) const { return Text(L).substr(L.ValBeg, L.ValLen); }
+    std::string Key(const Line& L) const {
+        const std::string_view R = RawKey(L);
+        return L.KeyPlain ? std::string(R) : Decode(R, Field::Key);
+    }
+    std::string Value(const Line& L) const {
+        const std::string_view R = RawValue(L);
+        return L.ValPlain ? std::string(R) : Decode(R, Field::Value);
+    }
+    bool KeyIs(const Line& L, std::string_view Ident) const {
+        return L.KeyPlain ? SameText(RawKey(L), Ident) : SameText(Key(L), Ident);
+    }
+    std::string FoldedKey(const Line& L) const {
+        return L.KeyPlain ? FoldCase(RawKey(L)) : FoldCase(Key(L));
+    }
+
+    void Parse(std::string Text, const std::string& Source,
+               const std::function<void(const std::string&)>& Warn);
+
+    Section* FindSection(std::string_view Name) {
+        const auto It = SectionIndex.find(FoldCase(Name));
+        return It == SectionIndex.end() ? nullptr : &Sections[It->second];
+    }
+    const Section* FindSection(std::string_view Name) const {
+        return const_cast<Data*>(this)->FindSection(Name);
+    }
+    static bool Exists(const Section* S) {
+        return S && !S->Erased && (S->HasHeader || S->KeyCount > 0);
+    }
+    const Section* Existing(std::string_view Name) const {
+        const Section* S = FindSection(Name);
+        return Exists(S) ? S : nullptr;
+    }
+
+    const Section::KeyIndex& IndexOf(const Section& S) const {
+        if (!S.Index) {
+            auto Idx = std::make_unique<Section::KeyIndex>();
+            Idx->First.reserve(size_t(S.KeyCount));
+            for (size_t I = 0; I < S.Lines.size(); ++I)
+                if (S.Lines[I].K == Kind::Key &&
+                    !Idx->First.try_emplace(FoldedKey(S.Lines[I]), uint32_t(I)).second)
+                    Idx->Duplicates = true;
+            S.Index = std::move(Idx);
+        }
+        return *S.Index;
+    }
+
+    // Line of the first key of that name, or -1.
+    int FindKey(const Section& S, std::string_view Ident) const {
+        if (!S.Index && S.KeyCount <= 8) {
+            for (size_t I = 0; I < S.Lines.size(); ++I)
+                if (S.Lines[I].K == Kind::Key && KeyIs(S.Lines[I], Ident))
+                    return int(I);
+            return -1;
+        }
+        const auto& Idx = IndexOf(S);
+        const auto It = Idx.First.find(FoldCase(Ident));
+        return It == Idx.First.end() ? -1 : int(It->second);
+    }
+
+    // New keys go after the section's last key, before the comments and blank lines that
+    // usually introduce the next section. No key line moves, so the index stays valid.
+    size_t InsertPosition(const Section& S) const {
+        if (S.KeyCount == 0)
+            return 0;
+        size_t I = S.Lines.size();
+        while (I > 0 && S.Lines[I - 1].K != Kind::Key)
+            --I;
+        return I;
+    }
+
+    bool EndsWithBlankLine() const {
+        for (auto It = Sections.rbegin(); It != Sections.rend(); ++It) {
+            if (!It->Lines.empty())
+                return It->Lines.back().K == Kind::Blank;
+            if (It->HasHeader && !It->Erased)
+                return false;
+        }
+        return true; // nothing written yet
+    }
+
+    Section& AddSection(std::string_view Name) {
+        if (!EndsWithBlankLine())
+            for (auto It = Sections.rbegin(); It != Sections.rend(); ++It)
+                if (!It->Lines.empty() || (It->HasHeader && !It->Erased)) {
+                    It->Lines.emplace_back().Owned = true;
+                    break;
+                }
+        Section& S = Sections.emplace_back();
+        S.Name = std::string(Name);
+        S.HasHeader = true;
+        S.Header = MakeHeaderLine(Name);
+        SectionIndex.emplace(FoldCase(Name), uint32_t(Sections.size() - 1));
+        return S;
+    }
+};
+
+void TMemIniFile::Data::Parse(std::string Text, const std::string& Source,
+                              const std::function<void(const std::string&)>& Warn) {
+    if (Text.size() > UINT32_MAX - 1)
+        throw EIniFileException("\"" + Source + "\" is too large to read");
+    Buf = std::move(Text);
+    int Warnings = 0;
+    auto Warning = [&](size_t LineNo, const std::string& Msg) {
+        if (++Warnings > MaxWarnings) {
+            if (Warnings == MaxWarnings + 1)
+                Warn(Source + ": further warnings suppressed");
+            return;
+        }
+        Warn(Source + ":" + std::to_string(LineNo) + ": " + Msg);
+    };
+
+    const std::string_view All(Buf);
+    size_t Pos = 0;
+    if (All.substr(0, 3) == "\xEF\xBB\xBF") {
+        Bom = true;
+        Pos = 3;
+    }
+    const size_t FirstNl = All.find('\n', Pos);
+    Crlf = FirstNl != std::string_view::npos && FirstNl > Pos && All[FirstNl - 1] == '\r';
+
+    Section* Cur = &Sections[0];
+    size_t CurIndex = 0;
+    bool EmptyHeader = false;
+    for (size_t LineNo = 1; Pos < All.size(); ++LineNo) {
+        size_t End = All.find('\n', Pos);
+        const size_t Next = End == std::string_view::npos ? All.size() : End + 1;
+        if (End == std::string_view::npos)
+            End = All.size();
+        // Every carriage return before the break goes with it: the file never holds one there
+        // as data (written text has "\r"), and one kept would be lost on the next rewrite.
+        while (End > Pos && All[End - 1] == '\r')
+            --End;
+        const std::string_view L = All.substr(Pos, End - Pos);
+        Line Ln;
+        Ln.Off = uint32_t(Pos);
+        Ln.Len = uint32_t(L.size());
+        Pos = Next;
+
+        size_t First = 0;
+        while (First < L.size() && IsBlank(L[First]))
+            ++First;
+        if (First == L.size()) {
+            Ln.K = Kind::Blank;
+        } else if (L[First] == ';' || L[First] == '#') {
+            Ln.K = Kind::Comment;
+        } else if (L[First] == '[') {
+            size_t Close = std::string_view::npos;
+            for (size_t I = First + 1; I < L.size(); ++I) {
+                if (L[I] == '\\' && I + 1 < L.size() && IsEscapeChar(L[I + 1], Field::Section))
+                    ++I;
+                else if (L[I] == ']') {
+                    Close = I;
+                    break;
+                }
+            }
+            std::string_view RawName;
+            if (Close == std::string_view::npos) {
+                Warning(LineNo, "section header without \"]\"");
+                RawName = Trim(L.substr(First + 1));
+            } else {
+                RawName = Trim(L.substr(First + 1, Close - First - 1));
+                const std::string_view Rest = Trim(L.substr(Close + 1));
+                if (!Rest.empty() && Rest[0] != ';' && Rest[0] != '#')
+                    Warning(LineNo, "text after the section header ignored");
+            }
+            std::string Name =
+                IsPlain(RawName) ? std::string(RawName) : Decode(RawName, Field::Section);
+            auto [It, Added] = SectionIndex.try_emplace(FoldCase(Name), uint32_t(Sections.size()));
+            if (Added) {
+                Section& S = Sections.emplace_back();
+                S.Name = std::move(Name);
+                S.HasHeader = true;
+                Ln.K = Kind::Other;
+                S.Header = std::move(Ln);
+            } else if (It->second != 0) {
+                Warning(LineNo, "section [" + Name + "] repeated; its keys join the first one");
+            } else {
+                EmptyHeader = true; // "[]" names the keys before any header
+            }
+            CurIndex = It->second;
+            Cur = &Sections[CurIndex];
+            continue;
+        } else {
+            const size_t Sep = FindSeparator(L, First);
+            if (Sep == std::string_view::npos) {
+                Warning(LineNo, "line without \"=\" ignored");
+                Ln.K = Kind::Other;
+            } else {
+                if (CurIndex == 0 && !EmptyHeader)
+                    Warning(LineNo, "key outside any section");
+                const std::string_view Key = Trim(L.substr(First, Sep - First));
+                const std::string_view Value = Trim(L.substr(Sep + 1));
+                Ln.K = Kind::Key;
+                Ln.KeyBeg = uint32_t(Key.data() - L.data());
+                Ln.KeyLen = uint32_t(Key.size());
+                Ln.ValBeg = uint32_t(Value.data() - L.data());
+                Ln.ValLen = uint32_t(Value.size());
+                Ln.KeyPlain = IsPlain(Key);
+                Ln.ValPlain = IsPlain(Value);
+                ++Cur->KeyCount;
+            }
+        }
+        Cur->Lines.push_back(std::move(Ln));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+bool ParseInteger(std::string_view S, long long& Out) {
+    S = Trim(S);
+    bool Negative = false;
+    if (!S.empty() && (S[0] == '-' || S[0] == '+')) {
+        Negative = S[0] == '-';
+        S.remove_prefix(1);
+    }
+    int Base = 10;
+    if (S.size() > 2 && S[0] == '0' && (S[1] == 'x' || S[1] == 'X')) {
+        Base = 16;
+        S.remove_prefix(2);
+    } else if (S.size() > 1 && S[0] == '$') {
+        Base = 16;
+        S.remove_prefix(1);
+    }
+    if (S.empty())
+        return false;
+    unsigned long long V = 0;
+    const auto [P, Ec] = std::from_chars(S.data(), S.data() + S.size(), V, Base);
+    if (Ec != std::errc() || P != S.data() + S.size())
+        return false;
+    if (V > (unsigned long long)LLONG_MAX)
+        return false;
+    Out = Negative ? -(long long)V : (long long)V;
+    return true;
+}
+
+} // namespace
+
+bool TCustomIniFile::ReadBool(std::string_view Section, std::string_view Ident,
+                              bool Default) const {
+    const AnsiString S = ReadString(Section, Ident, "");
+    const std::string_view T = Trim(S);
+    long long N = 0;
+    if (ParseInteger(T, N))
+        return N != 0;
+    for (const char* Yes : {"true", "yes", "on"})
+        if (SameText(T, Yes))
+            return true;
+    for (const char* No : {"false", "no", "off"})
+        if (SameText(T, No))
+            return false;
+    return Default;
+}
+
+void TCustomIniFile::WriteBool(std::string_view Section, std::string_view Ident, bool Value) {
+    WriteString(Section, Ident, Value ? "1" : "0");
+}
+
+int TCustomIniFile::ReadInteger(std::string_view Section, std::string_view Ident,
+                                int Default) const {
+    long long N = 0;
+    if (!ParseInteger(ReadString(Section, Ident, ""), N) || N < INT_MIN || N > INT_MAX)
+        return Default;
+    return int(N);
+}
+
+void TCustomIniFile::WriteInteger(std::string_view Section, std::string_view Ident, int Value) {
+    WriteString(Section, Ident, std::to_string(Value));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+std::string ErrorText(int Err) {
+    return std::strerror(Err);
+}
+
+// The whole file, or nothing when there is no file; other failures throw, since treating an
+// unreadable file as empty would overwrite it on the next save.
+bool ReadWholeFile(const std::string& Path, std::string& Out) {
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return false;
+        throw EIniFileException("Cannot read \"" + Path + "\": " + ErrorText(errno));
+    }
+    struct stat St {};
+    std::string Text;
+    if (::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && St.st_size > 0)
+        Text.reserve(size_t(St.st_size) + 1);
+    char Chunk[65536];
+    for (;;) {
+        const ssize_t N = ::read(Fd, Chunk, sizeof Chunk);
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N < 0) {
+            const int Err = errno;
+            ::close(Fd);
+            throw EIniFileException("Cannot read \"" + Path + "\": " + ErrorText(Err));
+        }
+        if (N == 0)
+            break;
+        Text.append(Chunk, size_t(N));
+    }
+    ::close(Fd);
+    Out = std::move(Text);
+    return true;
+}
+
+// Temporary file beside the target, written, synced and renamed over it: a crash or a full
+// disk leaves either the old file or the new one, never a truncated one.
+void WriteFileAtomically(const std::string& Path, std::string_view Text) {
+    auto Fail = [&](const std::string& Why) {
+        throw EIniFileException("Cannot write \"" + Path + "\": " + Why);
+    };
+    std::string Target = Path;
+    struct stat St {};
+    bool HaveOld = false;
+    if (::lstat(Path.c_str(), &St) == 0) {
+        if (S_ISLNK(St.st_mode)) {
+            // Save through the link, so the link stays a link.
+            if (char* Real = ::realpath(Path.c_str(), nullptr)) {
+                Target = Real;
+                std::free(Real);
+            }
+        }
+        HaveOld = ::stat(Target.c_str(), &St) == 0;
+        if (HaveOld && S_ISDIR(St.st_mode))
+            Fail("it is a directory");
+    }
+
+    std::random_device Rd;
+    std::string Temp;
+    int Fd = -1;
+    for (int Attempt = 0; Attempt < 100 && Fd < 0; ++Attempt) {
+        char Suffix[16];
+        std::snprintf(Suffix, sizeof Suffix, ".%08x~", unsigned(Rd()));
+        Temp = Target + Suffix;
+        Fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (Fd < 0 && errno != EEXIST)
+            Fail(ErrorText(errno));
+    }
+    if (Fd < 0)
+        Fail("no temporary file could be created");
+
+    auto Abandon = [&](int Err) {
+        ::close(Fd);
+        ::unlink(Temp.c_str());
+        Fail(ErrorText(Err));
+    };
+    if (HaveOld)
+        (void)::fchmod(Fd, St.st_mode & 07777);
+    size_t Done = 0;
+    while (Done < Text.size()) {
+        const ssize_t N = ::write(Fd, Text.data() + Done, Text.size() - Done);
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N <= 0)
+            Abandon(N < 0 ? errno : ENOSPC);
+        Done += size_t(N);
+    }
+    if (::fsync(Fd) != 0)
+        Abandon(errno);
+    if (::close(Fd) != 0) {
+        const int Err = errno;
+        ::unlink(Temp.c_str());
+        Fail(ErrorText(Err));
+    }
+    if (::rename(Temp.c_str(), Target.c_str()) != 0) {
+        const int Err = errno;
+        ::unlink(Temp.c_str());
+        Fail(ErrorText(Err));
+    }
+    // Make the rename itself durable; a failure here no longer risks the data.
+    const size_t Slash = Target.rfind('/');
+    const std::string Dir = Slash == std::string::npos ? "."
+                            : Slash == 0               ? "/"
+                                                       : Target.substr(0, Slash);
+    const int DirFd = ::open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (DirFd >= 0) {
+        (void)::fsync(DirFd);
+        ::close(DirFd);
+    }
+}
+
+} // namespace
+
+TMemIniFile::TMemIniFile(const AnsiString& FileName)
+    : TCustomIniFile(FileName), D(std::make_unique<Data>()) {
+    Reload();
+}
+
+TMemIniFile::~TMemIniFile() = default;
+
+void TMemIniFile::Reload() {
+    auto Fresh = std::make_unique<Data>();
+    std::string Text;
+    if (!FileName().empty() && ReadWholeFile(FileName(), Text))
+        Fresh->Parse(std::move(Text), FileName(),
+                     [](const std::string& W) { qWarning("%s", W.c_str()); });
+    D = std::move(Fresh);
+}
+
+void TMemIniFile::SetText(std::string_view Text, TStringList* Warnings) {
+    if (Warnings)
+        Warnings->Clear();
+    auto Fresh = std::make_unique<Data>();
+    Fresh->Parse(std::string(Text), FileName().empty() ? "(text)" : FileName(),
+                 [Warnings](const std::string& W) {
+                     if (Warnings)
+                         Warnings->Add(W);
+                     else
+                         qWarning("%s", W.c_str());
+                 });
+    D = std::move(Fresh);
+    // Not what the file holds any more.
+    D->Modified = true;
+}
+
+AnsiString TMemIniFile::ToText() const {
+    std::string Out;
+    Out.reserve(D->Buf.size() + 64);
+    const char* Eol = D->Crlf ? "\r\n" : "\n";
+    const std::string_view Bom = "\xEF\xBB\xBF";
+    if (D->Bom)
+        Out += Bom;
+    for (const Section& S : D->Sections) {
+        if (S.HasHeader && !S.Erased)
+            Out.append(D->Text(S.Header)).append(Eol);
+        for (const Line& L : S.Lines)
+            Out.append(D->Text(L)).append(Eol);
+    }
+    // A first line that now starts with those bytes (its header erased) keeps them only
+    // behind a mark of their own.
+    if (!D->Bom && std::string_view(Out).substr(0, 3) == Bom)
+        Out.insert(0, Bom);
+    return Out;
+}
+
+void TMemIniFile::UpdateFile() {
+    if (FileName().empty())
+        throw EIniFileException("Cannot write the settings: no file name");
+    WriteFileAtomically(FileName(), ToText());
+    D->Modified = false;
+}
+
+bool TMemIniFile::Modified() const {
+    return D->Modified;
+}
+
+bool TMemIniFile::SectionExists(std::string_view Section) const {
+    return D->Existing(Section) != nullptr;
+}
+
+bool TMemIniFile::ValueExists(std::string_view Section, std::string_view Ident) const {
+    const auto* S = D->Existing(Section);
+    return S && D->FindKey(*S, Ident) >= 0;
+}
+
+AnsiString TMemIniFile::ReadString(std::string_view Section, std::string_view Ident,
+                                   std::string_view Default) const {
+    const auto* S = D->Existing(Section);
+    const int I = S ? D->FindKey(*S, Ident) : -1;
+    return I < 0 ? AnsiString(Default) : D->Value(S->Lines[size_t(I)]);
+}
+
+void TMemIniFile::WriteString(std::string_view SectionName, std::string_view Ident,
+                              std::string_view Value) {
+    Section* S = D->FindSection(SectionName);
+    if (!S) {
+        S = &D->AddSection(SectionName);
+        D->Modified = true;
+    } else if (S->Erased) {
+        S->Erased = false;
+        S->Name = std::string(SectionName);
+        S->Header = MakeHeaderLine(SectionName);
+        D->Modified = true;
+    }
+    const int I = D->FindKey(*S, Ident);
+    if (I < 0) {
+        const size_t At = D->InsertPosition(*S);
+        S->Lines.insert(S->Lines.begin() + std::ptrdiff_t(At), MakeKeyLine(Ident, Value));
+        ++S->KeyCount;
+        if (S->Index)
+            S->Index->First.try_emplace(FoldCase(Ident), uint32_t(At));
+        D->Modified = true;
+        return;
+    }
+    Line& L = S->Lines[size_t(I)];
+    // An unchanged entry keeps its line exactly as the file had it.
+    if (D->Key(L) != Ident || D->Value(L) != Value) {
+        L = MakeKeyLine(Ident, Value);
+        D->Modified = true;
+    }
+    // Later lines of the same key would shadow this value for readers that take the last one.
+    if (S->Index && !S->Index->Duplicates)
+        return;
+    size_t Removed = 0;
+    for (size_t J = size_t(I) + 1; J < S->Lines.size();) {
+        if (S->Lines[J].K == Kind::Key && D->KeyIs(S->Lines[J], Ident)) {
+            S->Lines.erase(S->Lines.begin() + std::ptrdiff_t(J));
+            ++Removed;
+        } else {
+            ++J;
+        }
+    }
+    if (Removed) {
+        S->KeyCount -= int(Removed);
+        S->Index.reset();
+        D->Modified = true;
+    }
+}
+
+void TMemIniFile::ReadSection(std::string_view Section, TStringList& Strings) const {
+    Strings.Clear();
+    const auto* S = D->Existing(Section);
+    if (!S)
+        return;
+    const bool Small = !S->Index && S->KeyCount <= 8;
+    const Section::KeyIndex* Idx = Small ? nullptr : &D->IndexOf(*S);
+    for (size_t I = 0; I < S->Lines.size(); ++I) {
+        const Line& L = S->Lines[I];
+        if (L.K != Kind::Key)
+            continue;
+        AnsiString Key = D->Key(L);
+        // A repeated key is listed once, where it first appears.
+        const bool First = Idx ? (!Idx->Duplicates || Idx->First.at(FoldCase(Key)) == I)
+                               : D->FindKey(*S, Key) == int(I);
+        if (First)
+            Strings.Add(Key);
+    }
+}
+
+void TMemIniFile::ReadSections(TStringList& Strings) const {
+    Strings.Clear();
+    for (const Section& S : D->Sections)
+        if (Data::Exists(&S))
+            Strings.Add(S.Name);
+}
+
+void TMemIniFile::EraseSection(std::string_view SectionName) {
+    Section* S = D->FindSection(SectionName);
+    if (!Data::Exists(S))
+        return;
+    // Comments and unparsed lines stay where they are; only the data goes.
+    std::erase_if(S->Lines, [](const Line& L) { return L.K == Kind::Key; });
+    S->KeyCount = 0;
+    S->Index.reset();
+    if (S->HasHeader)
+        S->Erased = true;
+    D->Modified = true;
+}
+
+void TMemIniFile::DeleteKey(std::string_view SectionName, std::string_view Ident) {
+    Section* S = D->FindSection(SectionName);
+    if (!Data::Exists(S) || D->FindKey(*S, Ident) < 0)
+        return;
+    const size_t Before = S->Lines.size();
+    std::erase_if(S->Lines, [&](const Line& L) { return L.K == Kind::Key && D->KeyIs(L, Ident); });
+    S->KeyCount -= int(Before - S->Lines.size());
+    S->Index.reset();
+    D->Modified = true;
+}

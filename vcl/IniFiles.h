@@ -31,7 +31,8 @@ public:
     virtual void DeleteKey(std::string_view Section, std::string_view Ident) = 0;
     virtual void UpdateFile() = 0;
 
-    // Booleans in the file's own form: "1" and "0"; reading also takes true/false/yes/no.
+    // Booleans in the file's own form: "1" and "0"; reading also takes any other integer
+    // (non-zero is true) and true/false, yes/no, on/off in any letter case.
     bool ReadBool(std::string_view Section, std::string_view Ident, bool Default) const;
     void WriteBool(std::string_view Section, std::string_view Ident, bool Value);
     int ReadInteger(std::string_view Section, std::string_view Ident, int Default) const;
@@ -42,7 +43,9 @@ private:
 };
 
 // The whole file held in memory; UpdateFile writes it to disk atomically. A file that does
-// not exist reads as empty. Failures to write throw EIniFileException and keep the data.
+// not exist reads as empty; one that exists but cannot be read throws EIniFileException
+// (reading it as empty would overwrite it on the next save). Failures to write throw
+// EIniFileException and keep the data.
 class VCL_EXPORT TMemIniFile : public TCustomIniFile {
 public:
     explicit TMemIniFile(const AnsiString& FileName);

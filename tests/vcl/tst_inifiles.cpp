@@ -1,0 +1,606 @@
+// INI files on disk: exact round trips, kept layout, lookups letter case aside, bad input,
+// atomic saves.
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "IniFiles.h"
+#include "TestMain.h"
+
+namespace {
+
+std::string Str(const QByteArray& B) {
+    return B.toStdString();
+}
+QByteArray Bytes(const std::string& S) {
+    return QByteArray::fromStdString(S);
+}
+
+QByteArray ReadAll(const QString& Path) {
+    QFile F(Path);
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray("<unreadable>");
+}
+
+void WriteAll(const QString& Path, const QByteArray& Data) {
+    QFile F(Path);
+    QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(F.write(Data), Data.size());
+}
+
+QList<QByteArray> Keys(const TCustomIniFile& Ini, const std::string& Section) {
+    TStringList L;
+    L.Add("stale");
+    Ini.ReadSection(Section, L);
+    QList<QByteArray> Out;
+    for (const auto& S : L.Lines())
+        Out << Bytes(S);
+    return Out;
+}
+
+// Collects qWarning output while alive.
+class WarningCatcher {
+public:
+    WarningCatcher() {
+        Caught().clear();
+        FOld = qInstallMessageHandler([](QtMsgType T, const QMessageLogContext&, const QString& M) {
+            if (T == QtWarningMsg)
+                Caught() << M;
+        });
+    }
+    ~WarningCatcher() { qInstallMessageHandler(FOld); }
+    static QStringList& Caught() {
+        static QStringList L;
+        return L;
+    }
+
+private:
+    QtMessageHandler FOld;
+};
+
+const QByteArray Missing = "<missing>";
+
+} // namespace
+
+class TstIniFiles : public QObject {
+    Q_OBJECT
+    QTemporaryDir FDir;
+    QString Path(const QString& Name) const { return FDir.filePath(Name); }
+
+private slots:
+    // section, key, value, and the line the file should carry (empty: not checked). The plain
+    // rows show that ordinary text stays readable by ordinary INI readers.
+    void roundTrip_data() {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("line");
+        const QByteArray S = "Zenquil SearchEngines";
+        auto Row = [&](const char* Name, const QByteArray& Sec, const QByteArray& K,
+                       const QByteArray& V,
+                       const QByteArray& Line) { QTest::newRow(Name) << Sec << K << V << Line; };
+        Row("plain", S, "Google", "http://www.google.com/search?q=%s",
+            "Google=http://www.google.com/search?q=%s");
+        Row("equals and percent", S, "Quarvel", "col=x&pw=100%25&qt=%s",
+            "Quarvel=col=x&pw=100%25&qt=%s");
+        Row("comment characters", S, "k", ";not#a [comment]", "k=;not#a [comment]");
+        Row("fragment", S, "NL", "http://h/q?qr=%s#resultsresults",
+            "NL=http://h/q?qr=%s#resultsresults");
+        Row("windows path", S, "Path", "C:\\Program Files\\Zenquil",
+            "Path=C:\\Program Files\\Zenquil");
+        Row("backslash n literally", S, "k", "C:\\new\\raw", "k=C:\\\\new\\\\raw");
+        Row("trailing backslash", S, "k", "dir\\", "k=dir\\");
+        Row("backslash runs", S, "k", "\\\\server\\\\\\share\\\\", "");
+        Row("backslash before break", S, "k", "a\\\nb\\\r", "");
+        Row("line breaks", S, "k", "one\ntwo\r\nthree\r", "k=one\\ntwo\\r\\nthree\\r");
+        Row("leading and trailing blanks", S, "k", "  padded\t ", "k=\"  padded\t \"");
+        Row("only blanks", S, "k", "   ", "k=\"   \"");
+        Row("quoted text", S, "k", "\"quoted\"", "k=\"\"quoted\"\"");
+        Row("lone quote", S, "k", "\"", "k=\"");
+        Row("open quote", S, "k", "\"open", "k=\"open");
+        Row("empty value", S, "k", "", "k=");
+        Row("non-ascii", S, "Ärger", "Straße ünd ✓", "Ärger=Straße ünd ✓");
+        Row("invalid utf-8", S, "k\xFF", "\xFF\xFE\xC3(", "k\xFF=\xFF\xFE\xC3(");
+        Row("equals in key", S, "a=b", "v", "a\\=b=v");
+        Row("comment start in key", S, ";key", "v", "\";key\"=v");
+        Row("hash start in key", S, "#key", "v", "\"#key\"=v");
+        Row("bracket start in key", S, "[key]", "v", "\"[key]\"=v");
+        Row("brackets inside key", S, "x[1]", "v", "x[1]=v");
+        Row("blanks around key", S, " key ", "v", "\" key \"=v");
+        Row("line break in key", S, "two\nlines", "v", "two\\nlines=v");
+        Row("backslash ending key", S, "key\\", "v", "key\\\\=v");
+        Row("backslash equals in key", S, "\\=\\", "=", "");
+        Row("quoted key", S, "\"key\"", "v", "\"\"key\"\"=v");
+        Row("empty key", S, "", "v", "=v");
+        Row("bracket in section", "Sec]tion [x]", "k", "v", "[Sec\\]tion [x\\]]");
+        Row("blanks around section", " Sec ", "k", "v", "[\" Sec \"]");
+        Row("section opening bracket", "[x", "k", "v", "[[x]");
+        Row("section with semicolon", "a;b#c", "k", "v", "[a;b#c]");
+        Row("section with break and backslash", "a\nb\\", "k\\", "v\\", "");
+        Row("non-ascii section", "Zenquil Ärger", "k", "v", "[Zenquil Ärger]");
+    }
+    void roundTrip() {
+        QFETCH(QByteArray, section);
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, line);
+        const QString File = Path("roundtrip.ini");
+        QFile::remove(File);
+        {
+            TMemIniFile Ini(Str(File.toUtf8()));
+            Ini.WriteString("Before", "k", "1");
+            Ini.WriteString(Str(section), Str(key), Str(value));
+            Ini.WriteString(Str(section), "zz after", "2");
+            Ini.WriteString("After", "k", "3");
+            Ini.UpdateFile();
+        }
+        const QByteArray Text = ReadAll(File);
+        if (!line.isEmpty())
+            QVERIFY2(Text.split('\n').contains(line), Text.constData());
+        // Nothing the file itself wrote may look malformed when read back.
+        QTest::failOnWarning(QRegularExpression("."));
+        TMemIniFile Back(Str(File.toUtf8()));
+        QCOMPARE(Bytes(Back.ReadString(Str(section), Str(key), Str(Missing))), value);
+        QCOMPARE(Keys(Back, Str(section)), (QList<QByteArray>{key, "zz after"}));
+        QCOMPARE(Bytes(Back.ReadString("Before", "k", "")), QByteArray("1"));
+        QCOMPARE(Bytes(Back.ReadString("After", "k", "")), QByteArray("3"));
+        TStringList Sections;
+        Back.ReadSections(Sections);
+        QCOMPARE(Sections.Count(), 3);
+        QCOMPARE(Bytes(Sections.Strings(1)), section);
+        QCOMPARE(Bytes(Back.ToText()), Text);
+    }
+
+    void everyByteRoundTrips() {
+        std::string All;
+        for (int B = 1; B < 256; ++B)
+            All += char(B);
+        const QString File = Path("bytes.ini");
+        QFile::remove(File);
+        {
+            TMemIniFile Ini(Str(File.toUtf8()));
+            Ini.WriteString(All, All, All);
+            for (int B = 1; B < 256; ++B) {
+                const std::string Byte(1, char(B));
+                const std::string Hex = QByteArray::number(B, 16).toStdString();
+                Ini.WriteString("Values", "v" + Hex, Byte);
+                Ini.WriteString("Values", "w" + Hex, Byte + "x" + Byte);
+                Ini.WriteString("Keys", Byte + Hex, Hex);
+                Ini.WriteString(Byte + Hex, "k", Hex);
+            }
+            Ini.UpdateFile();
+        }
+        QTest::failOnWarning(QRegularExpression("."));
+        TMemIniFile Back(Str(File.toUtf8()));
+        QCOMPARE(Bytes(Back.ReadString(All, All, "")), Bytes(All));
+        for (int B = 1; B < 256; ++B) {
+            const std::string Byte(1, char(B));
+            const std::string Hex = QByteArray::number(B, 16).toStdString();
+            QCOMPARE(Bytes(Back.ReadString("Values", "v" + Hex, Str(Missing))), Bytes(Byte));
+            QCOMPARE(Bytes(Back.ReadString("Values", "w" + Hex, "")), Bytes(Byte + "x" + Byte));
+            QCOMPARE(Bytes(Back.ReadString("Keys", Byte + Hex, "")), Bytes(Hex));
+            QCOMPARE(Bytes(Back.ReadString(Byte + Hex, "k", "")), Bytes(Hex));
+        }
+        QCOMPARE(Keys(Back, "Keys").size(), 255);
+    }
+
+    // Every short string over the characters the format treats specially, as section, key
+    // and value: the escaping and the parser must agree on all of them.
+    void everyShortSpecialTextRoundTrips() {
+        const std::string Alphabet = "\\nr\n\r\" \t=;[]#a";
+        std::vector<std::string> Texts{""};
+        for (size_t Begin = 0, Len = 1; Len <= 4; ++Len) {
+            const size_t End = Texts.size();
+            for (size_t I = Begin; I < End; ++I)
+                for (char C : Alphabet)
+                    Texts.push_back(Texts[I] + C);
+            Begin = End;
+        }
+        TMemIniFile Ini("");
+        for (const auto& T : Texts)
+            Ini.WriteString("Keys", T, T);
+        for (const auto& T : Texts)
+            if (!T.empty() && T.size() <= 3)
+                Ini.WriteString(T, T, T);
+        const AnsiString Text = Ini.ToText();
+        TStringList Warnings;
+        TMemIniFile Back("");
+        Back.SetText(Text, &Warnings);
+        QCOMPARE(Warnings.Count(), 0);
+        TStringList Listed;
+        Back.ReadSection("Keys", Listed);
+        QCOMPARE(Listed.Lines(), Texts);
+        for (const auto& T : Texts) {
+            if (Back.ReadString("Keys", T, "<missing>") != T)
+                QFAIL(qPrintable("key and value " + Bytes(T).toPercentEncoding()));
+            if (!T.empty() && T.size() <= 3 && Back.ReadString(T, T, "<missing>") != T)
+                QFAIL(qPrintable("section " + Bytes(T).toPercentEncoding()));
+        }
+        QCOMPARE(Back.ToText(), Text);
+    }
+
+    void layout_data() {
+        QTest::addColumn<QByteArray>("eol");
+        QTest::addColumn<QByteArray>("bom");
+        QTest::newRow("LF") << QByteArray("\n") << QByteArray();
+        QTest::newRow("CRLF") << QByteArray("\r\n") << QByteArray();
+        QTest::newRow("BOM CRLF") << QByteArray("\r\n") << QByteArray("\xEF\xBB\xBF");
+    }
+    // A rewrite changes the lines it must and nothing else: comments, unknown sections, odd
+    // spacing and line endings stay; a new key follows the section's last key.
+    void layout() {
+        QFETCH(QByteArray, eol);
+        QFETCH(QByteArray, bom);
+        auto Text = [&](QByteArray T) { return bom + T.replace("\n", eol); };
+        const QString File = Path("layout.ini");
+        WriteAll(File, Text("; Settings edited by hand\n"
+                            "# another comment style\n"
+                            "\n"
+                            "[Unknown Tool]\n"
+                            "color = blue   \n"
+                            "; a comment inside\n"
+                            "path=C:\\Tools\\bin\n"
+                            "not a key\n"
+                            "\n"
+                            "[Zenquil]\n"
+                            "; the query box\n"
+                            "Query=old\n"
+                            "Engine =  Google\n"
+                            "\n"
+                            "; belongs to the next section\n"
+                            "[Other]\n"
+                            "x=1"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("layout.ini:8: line without"));
+        TMemIniFile Ini(Str(File.toUtf8()));
+        Ini.WriteString("Unknown Tool", "color", "blue");
+        Ini.WriteString("Zenquil", "Engine", "Google");
+        QVERIFY(!Ini.Modified());
+        Ini.WriteString("zenquil", "Query", "new");
+        Ini.WriteString("Zenquil", "Added", "yes");
+        Ini.WriteString("New", "k", "v");
+        QVERIFY(Ini.Modified());
+        Ini.UpdateFile();
+        QVERIFY(!Ini.Modified());
+        QCOMPARE(ReadAll(File), Text("; Settings edited by hand\n"
+                                     "# another comment style\n"
+                                     "\n"
+                                     "[Unknown Tool]\n"
+                                     "color = blue   \n"
+                                     "; a comment inside\n"
+                                     "path=C:\\Tools\\bin\n"
+                                     "not a key\n"
+                                     "\n"
+                                     "[Zenquil]\n"
+                                     "; the query box\n"
+                                     "Query=new\n"
+                                     "Engine =  Google\n"
+                                     "Added=yes\n"
+                                     "\n"
+                                     "; belongs to the next section\n"
+                                     "[Other]\n"
+                                     "x=1\n"
+                                     "\n"
+                                     "[New]\n"
+                                     "k=v\n"));
+        QCOMPARE(Bytes(Ini.ReadString("Unknown Tool", "path", "")), QByteArray("C:\\Tools\\bin"));
+    }
+
+    void fileOrder() {
+        TMemIniFile Ini("");
+        Ini.SetText("[B]\nk17=a\nk3=b\nk99=c\nk1=d\n[A]\nz=1\n[C]\n");
+        QCOMPARE(Keys(Ini, "b"), (QList<QByteArray>{"k17", "k3", "k99", "k1"}));
+        Ini.WriteString("B", "k0", "e");
+        Ini.WriteString("B", "K3", "f");
+        QCOMPARE(Keys(Ini, "B"), (QList<QByteArray>{"k17", "K3", "k99", "k1", "k0"}));
+        QCOMPARE(Keys(Ini, "C"), QList<QByteArray>());
+        QCOMPARE(Keys(Ini, "no such section"), QList<QByteArray>());
+        TStringList Sections;
+        Ini.ReadSections(Sections);
+        QCOMPARE(Sections.Lines(), (std::vector<std::string>{"B", "A", "C"}));
+    }
+
+    void caseInsensitiveLookup_data() {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("ascii") << QByteArray("zenquil SEARCHENGINES") << QByteArray("gOOGLE")
+                               << QByteArray("g");
+        QTest::newRow("umlaut") << QByteArray("ZENQUIL SEARCHENGINES") << QByteArray("ärger")
+                                << QByteArray("a");
+        QTest::newRow("sharp s kept")
+            << QByteArray("Zenquil SearchEngines") << QByteArray("STRASSE") << Missing;
+        QTest::newRow("sharp s") << QByteArray("Zenquil SearchEngines") << QByteArray("STRAẞE")
+                                 << QByteArray("s");
+        QTest::newRow("non-ascii section")
+            << QByteArray("ÜBER") << QByteArray("K") << QByteArray("u");
+    }
+    void caseInsensitiveLookup() {
+        QFETCH(QByteArray, section);
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, value);
+        TMemIniFile Ini("");
+        // Small and large sections take different lookup paths; both must agree.
+        for (int Pad : {0, 200}) {
+            QByteArray Text = "[Zenquil SearchEngines]\nGoogle=g\nÄrger=a\nStraße=s\n";
+            for (int I = 0; I < Pad; ++I)
+                Text += "pad" + QByteArray::number(I) + "=p\n";
+            Ini.SetText(Str(Text + "[über]\nk=u\n"));
+            QCOMPARE(Bytes(Ini.ReadString(Str(section), Str(key), Str(Missing))), value);
+            QCOMPARE(Ini.ValueExists(Str(section), Str(key)), value != Missing);
+            QVERIFY(Ini.SectionExists(Str(section)));
+            if (value == Missing)
+                continue;
+            // Writing under another spelling replaces the entry, with the name as now given.
+            Ini.WriteString(Str(section), Str(key), "new");
+            QCOMPARE(Keys(Ini, Str(section)).count(key), 1);
+            QCOMPARE(Keys(Ini, Str(section)).size(), section == "ÜBER" ? 1 : Pad + 3);
+            QCOMPARE(Bytes(Ini.ReadString(Str(section), Str(key), "")), QByteArray("new"));
+        }
+    }
+
+    // input, what to read, what it should give, how many warnings and on which line.
+    void malformed_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("warnings");
+        QTest::addColumn<QByteArray>("where");
+        auto Row = [](const char* Name, const QByteArray& In, const QByteArray& S,
+                      const QByteArray& K, const QByteArray& V, int W, const QByteArray& At) {
+            QTest::newRow(Name) << In << S << K << V << W << At;
+        };
+        Row("empty file", "", "S", "k", Missing, 0, "");
+        Row("bom", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k", "v", 0, "");
+        Row("crlf", "[S]\r\nk=v\r\n", "S", "k", "v", 0, "");
+        Row("no final line break", "[S]\nk=v", "S", "k", "v", 0, "");
+        Row("blanks around", "  [ S ]  \n\t k  =  v  \n", "S", "k", "v", 0, "");
+        Row("header comment", "[S] ; note\nk=v\n", "S", "k", "v", 0, "");
+        Row("key outside any section", "k=v\n[S]\nk=w\n", "S", "k", "w", 1, ":1:");
+        Row("keys outside read as no section", "k=v\n[S]\nk=w\n", "", "k", "v", 1, ":1:");
+        Row("empty header", "[]\nk=v\n", "", "k", "v", 0, "");
+        Row("mark bytes opening a line", "[]\n\xEF\xBB\xBFk=v\n", "", "\xEF\xBB\xBFk", "v", 0, "");
+        Row("line without =", "[S]\njunk\nk=v\n", "S", "k", "v", 1, ":2:");
+        Row("binary bytes", "[S]\n\x01\x02\xFF\xFE\x80\nk=v\x01\xFF\n", "S", "k", "v\x01\xFF", 1,
+            ":2:");
+        Row("nul byte", QByteArray("[S]\nk=a\0b\n", 10), "S", "k", QByteArray("a\0b", 3), 0, "");
+        Row("very long value", "[S]\nk=" + QByteArray(1 << 20, 'x') + "\nj=v\n", "S", "j", "v", 0,
+            "");
+        Row("very long junk line", "[S]\n" + QByteArray(1 << 20, 'y') + "\nk=v", "S", "k", "v", 1,
+            ":2:");
+        Row("header without ]", "[S\nk=v\n", "S", "k", "v", 1, ":1:");
+        Row("text after header", "[S] junk\nk=v\n", "S", "k", "v", 1, ":1:");
+        Row("first duplicate key wins", "[S]\nk=first\nK=second\n", "S", "k", "first", 0, "");
+        Row("repeated section joins the first", "[S]\na=1\n[T]\nb=2\n[s]\nk=v\na=9\n", "S", "k",
+            "v", 1, ":5:");
+        Row("repeated section keeps first key", "[S]\na=1\n[T]\nb=2\n[s]\na=9\n", "S", "a", "1", 1,
+            ":5:");
+        Row("lone CR inside a value", "[S]\nk=a\rb\n", "S", "k", "a\rb", 0, "");
+        Row("doubled CR before the break", "[S]\nk=v\r\r\nj=w\n", "S", "k", "v", 0, "");
+        Row("CR-only line ends", "[S]\rk=v\r", "S", "k", Missing, 1, ":1:");
+        Row("backslash at the end", "[S]\nk=abc\\", "S", "k", "abc\\", 0, "");
+        Row("unterminated quote", "[S]\nk=\"abc\n", "S", "k", "\"abc", 0, "");
+        Row("unknown escape kept", "[S]\nk=\\q\\t\n", "S", "k", "\\q\\t", 0, "");
+        QByteArray Junk = "[S]\n";
+        for (int I = 0; I < 100; ++I)
+            Junk += "junk\n";
+        Row("many bad lines", Junk + "k=v\n", "S", "k", "v", 21, ":2:");
+    }
+    void malformed() {
+        QFETCH(QByteArray, input);
+        QFETCH(QByteArray, section);
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, value);
+        QFETCH(int, warnings);
+        QFETCH(QByteArray, where);
+        TMemIniFile Ini("");
+        TStringList W;
+        Ini.SetText(Str(input), &W);
+        QCOMPARE(W.Count(), warnings);
+        if (warnings)
+            QVERIFY2(Bytes(W.Strings(0)).contains(where), W.Strings(0).c_str());
+        QCOMPARE(Bytes(Ini.ReadString(Str(section), Str(key), Str(Missing))), value);
+
+        // The rewrite reads the same and is stable.
+        const AnsiString Once = Ini.ToText();
+        Ini.SetText(Once, &W);
+        QCOMPARE(Bytes(Ini.ReadString(Str(section), Str(key), Str(Missing))), value);
+        QCOMPARE(Ini.ToText(), Once);
+
+        // From a file the same warnings go to the log, naming the file.
+        const QString File = Path("malformed.ini");
+        WriteAll(File, input);
+        WarningCatcher Catch;
+        TMemIniFile FromFile(Str(File.toUtf8()));
+        QCOMPARE(WarningCatcher::Caught().size(), warnings);
+        if (warnings)
+            QVERIFY(WarningCatcher::Caught()[0].startsWith(File + QString::fromUtf8(where)));
+        QCOMPARE(Bytes(FromFile.ReadString(Str(section), Str(key), Str(Missing))), value);
+    }
+
+    // Readers that take the last of repeated keys must not see a stale value; keys nobody
+    // touched stay as they were.
+    void duplicateKeys() {
+        const std::string Text = "[S]\nk=1\nx=0\nK=2\n";
+        TMemIniFile Ini("");
+        Ini.SetText(Text);
+        QCOMPARE(Keys(Ini, "S"), (QList<QByteArray>{"k", "x"}));
+        Ini.WriteString("S", "x", "5");
+        QCOMPARE(Ini.ToText(), std::string("[S]\nk=1\nx=5\nK=2\n"));
+        Ini.WriteString("S", "k", "3");
+        QCOMPARE(Ini.ToText(), std::string("[S]\nk=3\nx=5\n"));
+        Ini.SetText(Text);
+        Ini.DeleteKey("S", "K");
+        QVERIFY(!Ini.ValueExists("S", "k"));
+        QCOMPARE(Ini.ToText(), std::string("[S]\nx=0\n"));
+    }
+
+    void eraseSection() {
+        TMemIniFile Ini("");
+        Ini.SetText("[A]\na=1\n[Zenquil SearchEngines]\n; engines\nGoogle=g\n; off: X=x\nMSDN=m\n"
+                    "\n; next\n[B]\nb=2\n");
+        Ini.EraseSection("zenquil searchengines");
+        QVERIFY(!Ini.SectionExists("Zenquil SearchEngines"));
+        QVERIFY(!Ini.ValueExists("Zenquil SearchEngines", "Google"));
+        QCOMPARE(Keys(Ini, "Zenquil SearchEngines"), QList<QByteArray>());
+        TStringList Sections;
+        Ini.ReadSections(Sections);
+        QCOMPARE(Sections.Lines(), (std::vector<std::string>{"A", "B"}));
+        Ini.WriteString("Zenquil SearchEngines", "Yahoo!", "y");
+        Ini.WriteString("Zenquil SearchEngines", "Excite", "e");
+        // Back in its place, comments kept, only the new keys in it.
+        QCOMPARE(Ini.ToText(), std::string("[A]\na=1\n[Zenquil SearchEngines]\nYahoo!=y\nExcite=e\n"
+                                           "; engines\n; off: X=x\n\n; next\n[B]\nb=2\n"));
+        QCOMPARE(Keys(Ini, "Zenquil SearchEngines"), (QList<QByteArray>{"Yahoo!", "Excite"}));
+
+        TMemIniFile Untouched(Str(Path("does-not-exist.ini").toUtf8()));
+        Untouched.EraseSection("A");
+        Untouched.DeleteKey("A", "a");
+        QVERIFY(!Untouched.Modified());
+    }
+
+    void boolsAndIntegers_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("ifFalse"); // ReadBool with default false
+        QTest::addColumn<bool>("ifTrue");  // ReadBool with default true
+        QTest::addColumn<int>("integer");  // ReadInteger with default -1
+        QTest::newRow("1") << QByteArray("1") << true << true << 1;
+        QTest::newRow("0") << QByteArray("0") << false << false << 0;
+        QTest::newRow("true") << QByteArray("true") << true << true << -1;
+        QTest::newRow("FALSE") << QByteArray("FALSE") << false << false << -1;
+        QTest::newRow("Yes") << QByteArray("Yes") << true << true << -1;
+        QTest::newRow("no") << QByteArray("no") << false << false << -1;
+        QTest::newRow("on") << QByteArray("on") << true << true << -1;
+        QTest::newRow("Off") << QByteArray("Off") << false << false << -1;
+        QTest::newRow("other number") << QByteArray("2") << true << true << 2;
+        QTest::newRow("blanks") << QByteArray("\" 7 \"") << true << true << 7;
+        QTest::newRow("negative") << QByteArray("-300") << true << true << -300;
+        QTest::newRow("hex") << QByteArray("0x1F") << true << true << 31;
+        QTest::newRow("junk") << QByteArray("maybe") << false << true << -1;
+        QTest::newRow("trailing junk") << QByteArray("12abc") << false << true << -1;
+        QTest::newRow("empty") << QByteArray("") << false << true << -1;
+        QTest::newRow("too big for int") << QByteArray("99999999999") << true << true << -1;
+    }
+    void boolsAndIntegers() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, ifFalse);
+        QFETCH(bool, ifTrue);
+        QFETCH(int, integer);
+        TMemIniFile Ini("");
+        Ini.SetText(Str("[S]\nk=" + text + "\n"));
+        QCOMPARE(Ini.ReadBool("S", "k", false), ifFalse);
+        QCOMPARE(Ini.ReadBool("S", "k", true), ifTrue);
+        QCOMPARE(Ini.ReadInteger("S", "k", -1), integer);
+        QCOMPARE(Ini.ReadBool("S", "missing", true), true);
+        QCOMPARE(Ini.ReadInteger("S", "missing", 5), 5);
+    }
+    void writesBoolsAndIntegersPlainly() {
+        TMemIniFile Ini("");
+        Ini.WriteBool("S", "on", true);
+        Ini.WriteBool("S", "off", false);
+        Ini.WriteInteger("S", "n", -42);
+        Ini.WriteInteger("S", "max", INT_MAX);
+        QCOMPARE(Ini.ToText(), std::string("[S]\non=1\noff=0\nn=-42\nmax=2147483647\n"));
+        QCOMPARE(Ini.ReadInteger("S", "max", 0), INT_MAX);
+    }
+
+    void missingAndUnreadableFiles() {
+        TMemIniFile Missing(Str(Path("does-not-exist.ini").toUtf8()));
+        QVERIFY(!Missing.SectionExists("S"));
+        QVERIFY(!Missing.Modified());
+        QCOMPARE(Missing.ToText(), std::string());
+        // A file that is there but cannot be read must not pass for an empty one: the next save
+        // would overwrite it.
+        QVERIFY_THROWS_EXCEPTION(EIniFileException, TMemIniFile(Str(FDir.path().toUtf8())));
+    }
+
+    // A failed save throws naming the file, keeps the data in memory and the old file whole.
+    void failedSaveKeepsEverything() {
+        // Parent is a regular file: nothing can be created there, even as root.
+        const QString Blocker = Path("blocker");
+        WriteAll(Blocker, "x");
+        const std::string Under = Str((Blocker + "/settings.ini").toUtf8());
+        TMemIniFile Ini(Under);
+        Ini.WriteString("S", "k", "kept");
+        try {
+            Ini.UpdateFile();
+            QFAIL("saving under a regular file succeeded");
+        } catch (const EIniFileException& E) {
+            QVERIFY2(E.Message().find(Under) != std::string::npos, E.what());
+        }
+        QVERIFY(Ini.Modified());
+        QCOMPARE(Ini.ReadString("S", "k", ""), std::string("kept"));
+
+        // A full disk, played by the file size limit: the write stops halfway.
+        QTemporaryDir Dir;
+        const QString File = Dir.filePath("settings.ini");
+        const QByteArray Old = "[S]\nk=old\n";
+        WriteAll(File, Old);
+        TMemIniFile Big(Str(File.toUtf8()));
+        Big.WriteString("S", "k", std::string(256 * 1024, 'n'));
+        rlimit Saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &Saved), 0);
+        const auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit Small = Saved;
+        Small.rlim_cur = 64 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &Small), 0);
+        bool Threw = false;
+        std::string Message;
+        try {
+            Big.UpdateFile();
+        } catch (const EIniFileException& E) {
+            Threw = true;
+            Message = E.Message();
+        }
+        setrlimit(RLIMIT_FSIZE, &Saved);
+        std::signal(SIGXFSZ, OldHandler);
+        QVERIFY(Threw);
+        QVERIFY2(Message.find(Str(File.toUtf8())) != std::string::npos, Message.c_str());
+        QCOMPARE(ReadAll(File), Old);
+        QCOMPARE(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"settings.ini"});
+        QVERIFY(Big.Modified());
+        QCOMPARE(Big.ReadString("S", "k", "").size(), size_t(256 * 1024));
+        // Once there is room again the same object saves.
+        Big.UpdateFile();
+        QVERIFY(!Big.Modified());
+        QCOMPARE(TMemIniFile(Str(File.toUtf8())).ReadString("S", "k", "").size(),
+                 size_t(256 * 1024));
+    }
+
+    void saveKeepsLinkAndMode() {
+        QTemporaryDir Dir;
+        const QString Real = Dir.filePath("real.ini");
+        const QString Link = Dir.filePath("link.ini");
+        WriteAll(Real, "[S]\nk=1\n");
+        QVERIFY(QFile::setPermissions(Real, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(QFile::link(Real, Link));
+        TMemIniFile Ini(Str(Link.toUtf8()));
+        Ini.WriteString("S", "k", "2");
+        Ini.UpdateFile();
+        QVERIFY(QFileInfo(Link).isSymLink());
+        QCOMPARE(ReadAll(Real), QByteArray("[S]\nk=2\n"));
+        struct stat St {};
+        QCOMPARE(::stat(Real.toUtf8().constData(), &St), 0);
+        QCOMPARE(St.st_mode & 0777, mode_t(0600));
+    }
+
+    void reloadReadsTheFileAgain() {
+        const QString File = Path("reload.ini");
+        WriteAll(File, "[S]\nk=1\n");
+        TMemIniFile Ini(Str(File.toUtf8()));
+        Ini.WriteString("S", "k", "unsaved");
+        WriteAll(File, "[S]\nk=2\n");
+        Ini.Reload();
+        QVERIFY(!Ini.Modified());
+        QCOMPARE(Ini.ReadString("S", "k", ""), std::string("2"));
+    }
+};
+
+ZQ_TEST(TstIniFiles)
+#include "tst_inifiles.moc"
