@@ -165,7 +165,13 @@ void TIde::Start() {
     LoadPackages();
     RebuildToolsMenu();
     RestoreDesktop();
-    this->Trace(QStringLiteral("ready settings=%1 desktop=%2").arg(FSettingsFile, FDesktopFile));
+    const QRect Main = FMainWindow->frameGeometry();
+    this->Trace(QStringLiteral("ready main=%1,%2,%3,%4 settings=%5 desktop=%6")
+                    .arg(Main.x())
+                    .arg(Main.y())
+                    .arg(Main.width())
+                    .arg(Main.height())
+                    .arg(FSettingsFile, FDesktopFile));
 
     // Chosen one after the other from the event loop, as a user would.
     auto Pending = std::make_shared<QStringList>(FOptions.RunMenu);

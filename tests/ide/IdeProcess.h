@@ -1,0 +1,106 @@
+#pragma once
+// The real hostide as a child process: its trace lines, its messages, SIGTERM and exit code.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+class IdeProcess {
+public:
+    // Every run gets a config directory of its own, so no test touches the user's files.
+    explicit IdeProcess(const QStringList& Args, const QString& ConfigHome,
+                        const QMap<QString, QString>& Env = {}) {
+        QProcessEnvironment E = QProcessEnvironment::systemEnvironment();
+        E.insert("QT_QPA_PLATFORM", "offscreen");
+        E.insert("XDG_CONFIG_HOME", ConfigHome);
+        E.insert("VCL_DISABLE_WEBENGINE", "1");
+        for (auto It = Env.begin(); It != Env.end(); ++It) {
+            if (It.value().isNull())
+                E.remove(It.key());
+            else
+                E.insert(It.key(), It.value());
+        }
+        FProcess.setProcessEnvironment(E);
+        FProcess.start(QStringLiteral(HOSTIDE_PATH), QStringList{"--trace"} + Args);
+    }
+    ~IdeProcess() {
+        if (FProcess.state() != QProcess::NotRunning) {
+            FProcess.kill();
+            FProcess.waitForFinished(5000);
+        }
+    }
+
+    // Waits for a trace line that starts with Prefix (after "trace: ").
+    bool WaitForTrace(const QString& Prefix, int TimeoutMs = 30000) {
+        return WaitFor([&] { return HasTrace(Prefix); }, TimeoutMs);
+    }
+    bool WaitForError(const QString& Part, int TimeoutMs = 30000) {
+        return WaitFor([&] { return Stderr().contains(Part); }, TimeoutMs);
+    }
+    bool HasTrace(const QString& Prefix) const { return IndexOf(Prefix) >= 0; }
+    int IndexOf(const QString& Prefix, int From = 0) const {
+        const QStringList T = Traces();
+        for (int i = From; i < T.size(); ++i)
+            if (T[i].startsWith(Prefix))
+                return i;
+        return -1;
+    }
+    int Count(const QString& Prefix) const {
+        int N = 0;
+        for (const QString& L : Traces())
+            N += L.startsWith(Prefix);
+        return N;
+    }
+    QString Trace(const QString& Prefix) const {
+        const int I = IndexOf(Prefix);
+        return I < 0 ? QString() : Traces()[I];
+    }
+    QStringList Traces() const {
+        QStringList Out;
+        for (const QString& L : QString::fromUtf8(FOut).split('\n'))
+            if (L.startsWith("trace: "))
+                Out << L.mid(7);
+        return Out;
+    }
+    QString Stderr() const { return QString::fromUtf8(FErr); }
+
+    // SIGTERM, then the exit code (-1 for a crash or a hang).
+    int Terminate(int TimeoutMs = 30000) {
+        FProcess.terminate();
+        return WaitForExit(TimeoutMs);
+    }
+    int WaitForExit(int TimeoutMs = 30000) {
+        WaitFor([&] { return FProcess.state() == QProcess::NotRunning; }, TimeoutMs);
+        Drain();
+        if (FProcess.state() != QProcess::NotRunning ||
+            FProcess.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return FProcess.exitCode();
+    }
+    QString Output() const { return QString::fromUtf8(FOut) + QString::fromUtf8(FErr); }
+
+private:
+    void Drain() {
+        FOut += FProcess.readAllStandardOutput();
+        FErr += FProcess.readAllStandardError();
+    }
+    template <class F> bool WaitFor(F Cond, int TimeoutMs) {
+        QElapsedTimer T;
+        T.start();
+        while (true) {
+            Drain();
+            if (Cond())
+                return true;
+            if (T.elapsed() > TimeoutMs || FProcess.state() == QProcess::NotRunning) {
+                Drain();
+                return Cond();
+            }
+            FProcess.waitForReadyRead(50);
+        }
+    }
+    QProcess FProcess;
+    QByteArray FOut;
+    QByteArray FErr;
+};

@@ -1,0 +1,276 @@
+// The real hostide with the real package, run offscreen as a user would run it.
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "IdeProcess.h"
+#include "IniFiles.h"
+#include "TestMain.h"
+
+namespace {
+// "main=x,y,w,h" from the ready line: the main window's frame.
+QRect MainWindowOf(const QString& Ready) {
+    const auto M = QRegularExpression("main=(-?\\d+),(-?\\d+),(\\d+),(\\d+)").match(Ready);
+    return M.hasMatch() ? QRect(M.captured(1).toInt(), M.captured(2).toInt(), M.captured(3).toInt(),
+                                M.captured(4).toInt())
+                        : QRect();
+}
+// "... at x,y" of an adopt or focus line.
+QPoint PositionOf(const QString& Line) {
+    const auto M = QRegularExpression(" at (-?\\d+),(-?\\d+)").match(Line);
+    return M.hasMatch() ? QPoint(M.captured(1).toInt(), M.captured(2).toInt()) : QPoint(-1, -1);
+}
+QString Read(const QString& Path) {
+    QFile F(Path);
+    return F.open(QIODevice::ReadOnly) ? QString::fromUtf8(F.readAll()) : QString();
+}
+void WriteText(const QString& Path, const QByteArray& Text) {
+    QFile F(Path);
+    QVERIFY(F.open(QIODevice::WriteOnly));
+    F.write(Text);
+}
+} // namespace
+
+class TstHostIde : public QObject {
+    Q_OBJECT
+    QTemporaryDir FDir;
+    QString Path(const QString& Name) const { return FDir.filePath(Name); }
+    QString Config() const { return FDir.filePath("config"); }
+    QStringList Files(const QString& Stem) const {
+        return {"--settings", Path(Stem + ".ini"), "--desktop", Path(Stem + ".dsk")};
+    }
+    static QString Package() { return QStringLiteral(ZENQUIL_PACKAGE); }
+
+private slots:
+    void commandLine() {
+        {
+            IdeProcess P({"--help"}, Config());
+            QCOMPARE(P.WaitForExit(), 0);
+            QVERIFY(P.Output().contains("--settings FILE"));
+            QVERIFY(P.Output().contains("--package LIB"));
+        }
+        {
+            IdeProcess P({"--version"}, Config());
+            QCOMPARE(P.WaitForExit(), 0);
+            QVERIFY(P.Output().contains("hostide 1.0.0.0"));
+        }
+        {
+            IdeProcess P({"--frobnicate"}, Config());
+            QCOMPARE(P.WaitForExit(), 2);
+            QVERIFY(P.Stderr().contains("unknown argument --frobnicate"));
+        }
+    }
+
+    // With the real web engine: the package registers, its menu item opens the window just
+    // below the main window, SIGTERM saves the desktop and unloads the package.
+    void menuItemOpensTheWindow() {
+        WriteText(Path("open.dsk"), "[Main Window]\nLeft=0\nTop=0\nWidth=500\nHeight=200\n");
+        IdeProcess P(Files("open") +
+                         QStringList{"--package", Package(), "--run-menu", "&Web search..."},
+                     Config(), {{"VCL_DISABLE_WEBENGINE", QString()}});
+        QVERIFY2(P.WaitForTrace("focus Zenquil"), qPrintable(P.Output()));
+        const QStringList T = P.Traces();
+        QVERIFY(P.IndexOf("RegisterFieldAddress Zenquil") <
+                P.IndexOf("RegisterDesktopFormClass Zenquil"));
+        QVERIFY(P.IndexOf("RegisterDesktopFormClass Zenquil") <
+                P.IndexOf("RegisterPackageWizard Quarvel.WebSearch"));
+        QVERIFY(P.HasTrace("package loaded " + QFileInfo(Package()).canonicalFilePath() +
+                           " \"Quarvel Zenquil\" 1.0.0.0"));
+        QVERIFY(P.IndexOf("execute Quarvel.WebSearch") > P.IndexOf("menu &Web search..."));
+        const QRect Main = MainWindowOf(P.Trace("ready"));
+        QVERIFY(Main.isValid());
+        QCOMPARE(PositionOf(P.Trace("adopt Zenquil")), QPoint(10, Main.y() + Main.height() + 10));
+
+        QCOMPARE(P.Terminate(), 0);
+        QVERIFY(P.IndexOf("signal 15") < P.IndexOf("desktop written"));
+        QVERIFY(P.IndexOf("desktop written") < P.IndexOf("package unloaded"));
+        QVERIFY(P.HasTrace("exit 0"));
+        TMemIniFile Desktop(FromWide(Path("open.dsk")));
+        QVERIFY(Desktop.ReadBool("Zenquil", "Visible", false));
+        QCOMPARE(Desktop.ReadInteger("Zenquil", "Left", -1), 10);
+        QCOMPARE(Desktop.ReadInteger("Zenquil", "Top", -1), Main.y() + Main.height() + 10);
+        QVERIFY(!Desktop.ReadBool("Zenquil", "Docked", true));
+        // The window's own state went in with the base values.
+        QVERIFY(Desktop.ValueExists("Zenquil", "Use Same Window"));
+    }
+
+    void startPositionStaysOnTheScreen() {
+        // A main window reaching nearly to the bottom of the offscreen screen.
+        WriteText(Path("tall.dsk"), "[Main Window]\nLeft=0\nTop=0\nWidth=500\nHeight=760\n");
+        IdeProcess P(Files("tall") +
+                         QStringList{"--package", Package(), "--run-menu", "&Web search..."},
+                     Config());
+        QVERIFY2(P.WaitForTrace("adopt Zenquil"), qPrintable(P.Output()));
+        const QRect Main = MainWindowOf(P.Trace("ready"));
+        const QPoint At = PositionOf(P.Trace("adopt Zenquil"));
+        const int Height = QRegularExpression("size \\d+x(\\d+)")
+                               .match(P.Trace("adopt Zenquil"))
+                               .captured(1)
+                               .toInt();
+        QVERIFY(Height > 0);
+        QVERIFY(At.y() < Main.y() + Main.height() + 10); // moved up ...
+        QCOMPARE(At.y() + Height, 800);                  // ... until its bottom is the screen's
+        QCOMPARE(P.Terminate(), 0);
+    }
+
+    void settingsAreWrittenSoonAfterAChange() {
+        IdeProcess P(Files("soon") + QStringList{"--run-menu", "&Status Bar"}, Config());
+        QVERIFY2(P.WaitForTrace("settings written"), qPrintable(P.Output()));
+        QVERIFY(Read(Path("soon.ini")).contains("StatusBar=0"));
+        QCOMPARE(P.Terminate(), 0);
+    }
+
+    void aChangeJustBeforeExitIsWrittenAtExit() {
+        IdeProcess P(Files("exit") +
+                         QStringList{"--run-menu", "&Status Bar", "--run-menu", "E&xit"},
+                     Config());
+        QCOMPARE(P.WaitForExit(), 0);
+        QVERIFY(Read(Path("exit.ini")).contains("StatusBar=0"));
+        // Next start reads it back.
+        IdeProcess Again(Files("exit") +
+                             QStringList{"--run-menu", "&Status Bar", "--run-menu", "E&xit"},
+                         Config());
+        QCOMPARE(Again.WaitForExit(), 0);
+        QVERIFY(Read(Path("exit.ini")).contains("StatusBar=1"));
+    }
+
+    void aFailedWriteIsReportedAndRetried() {
+        const QString Dir = Path("later");
+        IdeProcess P({"--settings", Dir + "/hostide.ini", "--desktop", Path("later.dsk"),
+                      "--run-menu", "&Status Bar"},
+                     Config());
+        QVERIFY2(P.WaitForError("Could not write the settings file " + Dir + "/hostide.ini"),
+                 qPrintable(P.Output()));
+        QVERIFY(P.HasTrace("ready")); // reported without holding anything up
+        QVERIFY(QDir().mkpath(Dir));
+        QVERIFY2(P.WaitForError("is written again", 10000), qPrintable(P.Output()));
+        QVERIFY(Read(Dir + "/hostide.ini").contains("StatusBar=0"));
+        QCOMPARE(P.Stderr().count("Could not write"), 1); // one message, not one per retry
+        QCOMPARE(P.Terminate(), 0);
+    }
+
+    void changesThatCannotBeWrittenAtExitAreReported() {
+        IdeProcess P({"--settings", Path("never/hostide.ini"), "--desktop", Path("never.dsk"),
+                      "--no-gui-errors", "--run-menu", "&Status Bar", "--run-menu", "E&xit"},
+                     Config());
+        QCOMPARE(P.WaitForExit(), 1);
+        QVERIFY(P.Stderr().contains("are lost"));
+    }
+
+    void desktopRestoresTheWindowDocked() {
+        {
+            IdeProcess P(Files("dock") + QStringList{"--package", Package(), "--run-menu",
+                                                     "&Web search...", "--run-menu",
+                                                     "Dock &Bottom"},
+                         Config());
+            QVERIFY2(P.WaitForTrace("focus Zenquil Bottom"), qPrintable(P.Output()));
+            QVERIFY(P.HasTrace("dock Zenquil Bottom"));
+            QCOMPARE(P.Terminate(), 0);
+            TMemIniFile Desktop(FromWide(Path("dock.dsk")));
+            QVERIFY(Desktop.ReadBool("Zenquil", "Docked", false));
+            QCOMPARE(Desktop.ReadString("Zenquil", "DockSite", ""), AnsiString("Bottom"));
+        }
+        {
+            // Restored before first use: the menu item focuses it and creates nothing.
+            IdeProcess P(Files("dock") + QStringList{"--package", Package(), "--run-menu",
+                                                     "&Web search...", "--run-menu", "&Float"},
+                         Config());
+            QVERIFY2(P.WaitForTrace("dock Zenquil floating"), qPrintable(P.Output()));
+            QVERIFY(P.IndexOf("restored Zenquil created Bottom") < P.IndexOf("ready"));
+            QVERIFY(P.IndexOf("focus Zenquil Bottom") > P.IndexOf("execute Quarvel.WebSearch"));
+            QCOMPARE(P.Count("adopt Zenquil"), 1);
+            QCOMPARE(P.Terminate(), 0);
+            TMemIniFile Desktop(FromWide(Path("dock.dsk")));
+            QVERIFY(!Desktop.ReadBool("Zenquil", "Docked", true));
+            QVERIFY(Desktop.ReadBool("Zenquil", "Visible", false));
+        }
+        {
+            IdeProcess P(Files("dock") + QStringList{"--package", Package()}, Config());
+            QVERIFY2(P.WaitForTrace("ready"), qPrintable(P.Output()));
+            QVERIFY(P.HasTrace("restored Zenquil created floating"));
+            QCOMPARE(P.Terminate(), 0);
+        }
+    }
+
+    void badPackages_data() {
+        QTest::addColumn<QStringList>("packages");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("zenquilWorks");
+        const QString NotALibrary = Path("notes.so");
+        WriteText(NotALibrary, "this is not a shared library\n");
+        const QString Copy = Path("libZenquilCopy.so");
+        QFile::remove(Copy);
+        QVERIFY(QFile::copy(Package(), Copy));
+        QTest::newRow("not a library")
+            << QStringList{NotALibrary} << "it is not a package library" << false;
+        QTest::newRow("no Register")
+            << QStringList{NOREGISTER_PACKAGE} << "has no Register entry point" << false;
+        QTest::newRow("Register fails") << QStringList{THROWING_PACKAGE, Package()}
+                                        << "the test package refuses to register" << true;
+        QTest::newRow("missing file")
+            << QStringList{Path("missing.so")} << "there is no such file" << false;
+        QTest::newRow("same package twice")
+            << QStringList{Package(), Package()} << "is already loaded" << true;
+        QTest::newRow("a copy of the package")
+            << QStringList{Package(), Copy} << "registers the wizard Quarvel.WebSearch" << true;
+    }
+    void badPackages() {
+        QFETCH(QStringList, packages);
+        QFETCH(QString, message);
+        QFETCH(bool, zenquilWorks);
+        // GUI errors on: the message box must not hold up the IDE.
+        QStringList Args = Files("bad");
+        for (const QString& P : packages)
+            Args << "--package" << P;
+        if (zenquilWorks)
+            Args << "--run-menu"
+                 << "&Web search...";
+        IdeProcess P(Args, Config());
+        QVERIFY2(P.WaitForTrace("ready"), qPrintable(P.Output()));
+        QVERIFY2(P.Stderr().contains(message), qPrintable(P.Stderr()));
+        if (zenquilWorks) {
+            QVERIFY2(P.WaitForTrace("focus Zenquil"), qPrintable(P.Output()));
+            QCOMPARE(P.Count("package loaded"), 1);
+            QCOMPARE(P.Count("execute "), 1);
+        } else {
+            QCOMPARE(P.Count("package loaded"), 0);
+        }
+        QCOMPARE(P.Terminate(), 0);
+        // Everything a failed package registered went with it, before its library closed.
+        QCOMPARE(P.Count("package unloaded"), zenquilWorks ? 1 + (message.contains("refuses") ||
+                                                                  message.contains("registers the"))
+                                                           : 0);
+    }
+
+    void filesDefaultToTheXdgConfigDirectory() {
+        const QString Home = Path("xdg");
+        IdeProcess P({"--run-menu", "&Status Bar", "--run-menu", "E&xit"}, Home);
+        QCOMPARE(P.WaitForExit(), 0);
+        QVERIFY(Read(Home + "/zenquil/hostide.ini").contains("StatusBar=0"));
+        QVERIFY(Read(Home + "/zenquil/hostide.dsk").contains("[Main Window]"));
+    }
+
+    void packagesListedInTheSettingsFileAreLoaded() {
+        TMemIniFile Settings(FromWide(Path("listed.ini")));
+        Settings.WriteBool("Packages", FromWide(Package()), true);
+        Settings.WriteBool("Packages", FromWide(QString(NOREGISTER_PACKAGE)),
+                           false); // switched off
+        Settings.UpdateFile();
+        IdeProcess P(Files("listed"), Config());
+        QVERIFY2(P.WaitForTrace("ready"), qPrintable(P.Output()));
+        QCOMPARE(P.Count("package loaded"), 1);
+        QVERIFY(!P.Stderr().contains("Register entry point"));
+        QCOMPARE(P.Terminate(), 0);
+    }
+
+    void unknownMenuItemIsReported() {
+        IdeProcess P(Files("menu") + QStringList{"--no-gui-errors", "--run-menu", "&Nothing"},
+                     Config());
+        QVERIFY(P.WaitForError("There is no menu item \"&Nothing\""));
+        QCOMPARE(P.Terminate(), 0);
+    }
+};
+ZQ_TEST(TstHostIde)
+
+#include "tst_HostIde.moc"
