@@ -126,6 +126,7 @@ private slots:
         QVERIFY(F->chkbxUseSameWindow->isChecked());
         QVERIFY(Editor());
         QCOMPARE(Editor()->Owner(), static_cast<TComponent*>(F));
+        const QPointer<QWidget> EditorAlive(Editor());
 
         F->show();
         QVERIFY(QTest::qWaitForWindowExposed(F));
@@ -145,8 +146,11 @@ private slots:
         QCOMPARE(F->btnOk->y(), 270);
         QCOMPARE(F->chkbxUseSameWindow->y(), 249);
         const double Centre = (F->chkbxUseSameWindow->x() + F->chkbxUseSameWindow->width() / 2.0);
-        QVERIFY(std::abs(Centre / 600 - (93 + 297 / 2.0) / 468) < 0.005);
+        QVERIFY(std::abs(Centre / 600 - (63 + 357 / 2.0) / 468) < 0.005);
         QCOMPARE(F->btnAbout->pos(), QPoint(378, 211));
+
+        TComponent::Free(std::exchange(F, nullptr));
+        QVERIFY(!EditorAlive);
     }
 
     void insert_data() {
@@ -300,6 +304,46 @@ private slots:
         PickFromPopup(F, F->Delete1);
         QVERIFY(!F->btnDelete->isEnabled());
         QVERIFY(!Watchdog.Fired());
+    }
+
+    // A pop-up menu takes its own keys: Esc closes just the menu, Enter picks its item.
+    void keysInThePopupBelongToTheMenu() {
+        Settings->Store({"A=a"});
+        Open();
+        bool EscClosedOnlyTheMenu = false, EnterPickedInsert = false;
+        auto OpenMenu = [&] {
+            QWidget* Viewport = F->lstvwSearchEngines->viewport();
+            QContextMenuEvent E(QContextMenuEvent::Mouse, QPoint(20, 5),
+                                Viewport->mapToGlobal(QPoint(20, 5)));
+            QApplication::sendEvent(Viewport, &E);
+            return zqtest::WaitFor([&] { return F->PopupMenu1->isVisible(); }, 2000);
+        };
+        const int R = RunModal(F, [&](QWidget*) {
+            if (OpenMenu()) {
+                QTest::keyClick(F->PopupMenu1, Qt::Key_Escape);
+                QTest::qWait(50);
+                EscClosedOnlyTheMenu =
+                    !F->PopupMenu1->isVisible() && F->isVisible() && F->ModalResult() == mrNone;
+            }
+            if (F->ModalResult() == mrNone && OpenMenu()) {
+                zqtest::AnswerNextModal([&](QWidget* M) {
+                    EnterPickedInsert = dynamic_cast<TSearchEditForm*>(M) != nullptr;
+                    static_cast<TForm*>(M)->Close();
+                });
+                QTest::keyClick(F->PopupMenu1, Qt::Key_Down);
+                QTest::keyClick(F->PopupMenu1, Qt::Key_Return);
+                QTest::qWait(50);
+            }
+            if (F->ModalResult() == mrNone)
+                QTest::mouseClick(F->btnCancel, Qt::LeftButton);
+        });
+        QEXPECT_FAIL("",
+                     "the layer hands a pop-up menu's keys to the form's key preview and "
+                     "dialog keys first",
+                     Abort);
+        QVERIFY(EscClosedOnlyTheMenu);
+        QVERIFY(EnterPickedInsert);
+        QCOMPARE(R, int(mrCancel));
     }
 
     void onlyOkStores_data() {
