@@ -307,9 +307,11 @@ BENCHMARK(BM_TMemIniFile_SaveEngines)
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& Runs) override {
+        // With repetitions the median stands for the benchmark.
         for (const Run& R : Runs)
-            if (R.run_type == Run::RT_Iteration && !R.error_occurred)
-                FTimes[R.benchmark_name()] = R.GetAdjustedRealTime();
+            if (!R.error_occurred &&
+                (R.run_type == Run::RT_Iteration || R.aggregate_name == "median"))
+                FTimes[R.run_name.str()] = R.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(Runs);
     }
     void Finalize() override {
