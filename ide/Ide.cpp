@@ -174,15 +174,8 @@ void TIde::Start() {
                     .arg(FSettingsFile, FDesktopFile));
 
     // Chosen one after the other from the event loop, as a user would.
-    auto Pending = std::make_shared<QStringList>(FOptions.RunMenu);
-    auto Next = std::make_shared<std::function<void()>>();
-    *Next = [this, Pending, Next] {
-        if (Pending->isEmpty())
-            return;
-        RunMenu(Pending->takeFirst());
-        QTimer::singleShot(0, this, *Next);
-    };
-    QTimer::singleShot(0, this, *Next);
+    FPendingMenus = FOptions.RunMenu;
+    QTimer::singleShot(0, this, &TIde::RunNextMenu);
 }
 
 void TIde::BuildMenus() {
@@ -337,6 +330,13 @@ void TIde::RebuildToolsMenu(const host::TPackageId& Leaving) {
     }
     if (FMenuEntries.empty())
         M->addAction(tr("(no add-ins loaded)"))->setEnabled(false);
+}
+
+void TIde::RunNextMenu() {
+    if (FPendingMenus.isEmpty() || FQuitting)
+        return;
+    RunMenu(FPendingMenus.takeFirst());
+    QTimer::singleShot(0, this, &TIde::RunNextMenu);
 }
 
 bool TIde::RunMenu(const QString& Text) {

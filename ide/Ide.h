@@ -72,6 +72,7 @@ private:
         TInterfaceRef<IOTAMenuWizard> Wizard;
         host::TPackageId Package;
     };
+    void RunNextMenu();
     void BuildMenus();
     void RebuildToolsMenu(const host::TPackageId& Leaving = {});
     void UpdateWindowMenu();
@@ -93,6 +94,7 @@ private:
     TDockHost* FDocks = nullptr;
     std::unique_ptr<TPackageManager> FPackages;
     std::vector<TMenuEntry> FMenuEntries;
+    QStringList FPendingMenus;
     QAction* FStatusBarAction = nullptr;
     QAction* FFloatAction = nullptr;
     QAction* FDockActions[3] = {};

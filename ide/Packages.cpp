@@ -37,7 +37,7 @@ bool DefinedIn(const void* Address, void* Handle) {
 }
 
 void CloseLibrary(void* Handle) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZENQUIL_KEEP_PACKAGES_LOADED) || defined(__SANITIZE_ADDRESS__)
     // Reports about code that has been unmapped are unreadable; keep it until exit.
     (void)Handle;
 #else
