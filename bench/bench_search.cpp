@@ -1,0 +1,236 @@
+// From Enter in the search window's query box to the loopback server receiving the search,
+// against a bare QWebEngineView navigating to the same kind of URL, side by side in one run,
+// with the platform layer's browser control alone between the two. The ratios of the medians
+// of all samples are printed after the usual table.
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebEngineView>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Forms.h"
+#include "IniFiles.h"
+#include "SearchEngines.h"
+#include "ToolsAPI.h"
+#include "ZenquilFrm.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Notes when each request target arrives, and answers with a small page.
+class TLoopback {
+public:
+    TLoopback() {
+        FServer.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&FServer, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* S = FServer.nextPendingConnection()) {
+                QObject::connect(S, &QTcpSocket::readyRead, S, [this, S] {
+                    const QByteArray Head = S->peek(4096);
+                    if (!Head.contains("\r\n\r\n"))
+                        return;
+                    S->readAll();
+                    const QByteArray Target = Head.left(Head.indexOf("\r\n")).split(' ').value(1);
+                    FArrivals.emplace(Target, Clock::now());
+                    const QByteArray Body = "<html><body>result</body></html>";
+                    S->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                             QByteArray::number(Body.size()) + "\r\nConnection: close\r\n\r\n" +
+                             Body);
+                    S->disconnectFromHost();
+                });
+                QObject::connect(S, &QTcpSocket::disconnected, S, &QObject::deleteLater);
+            }
+        });
+    }
+    QString Url(const QByteArray& Target) const {
+        return QStringLiteral("http://127.0.0.1:%1").arg(FServer.serverPort()) +
+               QString::fromLatin1(Target);
+    }
+    // Processes events until Target has arrived; its arrival time.
+    Clock::time_point AwaitArrival(const QByteArray& Target) {
+        while (!FArrivals.count(Target))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return FArrivals[Target];
+    }
+
+private:
+    QTcpServer FServer;
+    std::map<QByteArray, Clock::time_point> FArrivals;
+};
+
+std::unique_ptr<TLoopback> Server;
+std::unique_ptr<TMemIniFile> SettingsFile;
+TCustomIniFile* Settings() {
+    return SettingsFile.get();
+}
+TZenquilForm* Window = nullptr;
+std::unique_ptr<QWidget> BareWindow;
+QWebEngineView* BareView = nullptr;
+std::unique_ptr<QWidget> ControlWindow;
+std::unique_ptr<TWebBrowser> Control;
+int Serial = 0;
+// Every sample of each kind, for medians that one slow request cannot move.
+std::map<std::string, std::vector<double>> Samples;
+
+void Record(benchmark::State& State, const char* Kind, Clock::duration Elapsed) {
+    const double Seconds = std::chrono::duration<double>(Elapsed).count();
+    State.SetIterationTime(Seconds);
+    Samples[Kind].push_back(Seconds);
+}
+
+double Median(std::vector<double> V) {
+    std::sort(V.begin(), V.end());
+    if (V.empty())
+        return 0;
+    return V.size() % 2 ? V[V.size() / 2] : (V[V.size() / 2 - 1] + V[V.size() / 2]) / 2;
+}
+
+void AwaitUntil(const std::function<bool()>& Done) {
+    while (!Done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void Bare(benchmark::State& State) {
+    Window->hide();
+    BareWindow->show();
+    for (auto _ : State) {
+        const QByteArray Target = "/s?q=bare" + QByteArray::number(++Serial);
+        const QUrl Url(Server->Url(Target));
+        const Clock::time_point Start = Clock::now();
+        BareView->setUrl(Url);
+        const Clock::time_point Arrived = Server->AwaitArrival(Target);
+        Record(State, "bare", Arrived - Start);
+        AwaitUntil([&] { return BareView->url() == Url; });
+    }
+    BareWindow->hide();
+}
+
+// The platform layer's browser control alone, in a bare window: what the layer adds.
+void ControlOnly(benchmark::State& State) {
+    Window->hide();
+    ControlWindow->show();
+    for (auto _ : State) {
+        const QByteArray Target = "/s?q=control" + QByteArray::number(++Serial);
+        const QString Url = Server->Url(Target);
+        const Clock::time_point Start = Clock::now();
+        Control->Navigate(Url);
+        const Clock::time_point Arrived = Server->AwaitArrival(Target);
+        Record(State, "control", Arrived - Start);
+        AwaitUntil([&] { return Control->GetWideStringProp(DISPID_LOCATIONURL) == Url; });
+    }
+    ControlWindow->hide();
+}
+
+void Zenquil(benchmark::State& State) {
+    Window->show();
+    QComboBox* Query = Window->findChild<QComboBox*>(QStringLiteral("cmbxQuery"));
+    Query->setFocus();
+    for (auto _ : State) {
+        const QByteArray Text = "window" + QByteArray::number(++Serial);
+        const QByteArray Target = "/s?q=" + Text;
+        Query->setEditText(QString::fromLatin1(Text));
+        const Clock::time_point Start = Clock::now();
+        QKeyEvent Press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QKeyEvent Release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(Query, &Press);
+        QApplication::sendEvent(Query, &Release);
+        const Clock::time_point Arrived = Server->AwaitArrival(Target);
+        Record(State, "window", Arrived - Start);
+        const QString Url = Server->Url(Target);
+        AwaitUntil(
+            [&] { return Window->FWebBrowser->GetWideStringProp(DISPID_LOCATIONURL) == Url; });
+    }
+}
+
+void PrintRatios() {
+    const double B = Median(Samples["bare"]), C = Median(Samples["control"]),
+                 Z = Median(Samples["window"]);
+    std::printf("\nEnter to request, medians of %zu samples each: window %.3f ms, bare view "
+                "%.3f ms, ratio %.3f (%+.1f %%); the browser control alone %.3f ms, ratio %.3f\n",
+                Samples["window"].size(), Z * 1e3, B * 1e3, Z / B, (Z / B - 1) * 100, C * 1e3,
+                C / B);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Chromium will not start as root with its sandbox on; only then is it switched off.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication App(argc, argv);
+    Application = new TApplication;
+
+    Server = std::make_unique<TLoopback>();
+    SettingsFile = std::make_unique<TMemIniFile>("");
+    SettingsFile->WriteString(CIniSearchEngines(), "Loop", FromWide(Server->Url("/s?q=%s")));
+    IDEIniFile = &Settings;
+    Window = TComponent::Create<TZenquilForm>(Application);
+    ::ZenquilForm = Window;
+    BareWindow = std::make_unique<QWidget>();
+    BareWindow->resize(Window->width(), Window->height());
+    BareView = new QWebEngineView(BareWindow.get());
+    BareView->setGeometry(0, 70, Window->width(), Window->height() - 70);
+    ControlWindow = std::make_unique<QWidget>();
+    ControlWindow->resize(Window->width(), Window->height() - 70);
+    Control = std::make_unique<TWebBrowser>(nullptr);
+    Control->SetAlign(alClient);
+    Control->SetParent(ControlWindow.get());
+    Control->OnBeforeNavigate2 = [](QObject*, QObject*, QVariant&, QVariant&, QVariant&, QVariant&,
+                                    QVariant&, bool&) {};
+
+    benchmark::RegisterBenchmark("EnterToRequest/bare QWebEngineView", Bare)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(25)
+        ->Repetitions(12);
+    benchmark::RegisterBenchmark("EnterToRequest/TWebBrowser alone", ControlOnly)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(25)
+        ->Repetitions(12);
+    benchmark::RegisterBenchmark("EnterToRequest/Zenquil window", Zenquil)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(25)
+        ->Repetitions(12);
+    // Repetitions of the three run in random order, so that the machine's changing load
+    // falls on all of them alike.
+    std::vector<char*> Args(argv, argv + argc);
+    char Interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(Args.begin(), Args.end(), [](const char* A) {
+            return std::strstr(A, "random_interleaving") != nullptr;
+        }))
+        Args.insert(Args.begin() + 1, Interleave);
+    argc = int(Args.size());
+    Args.push_back(nullptr);
+    argv = Args.data();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintRatios();
+
+    Window->Free();
+    Control.reset();
+    ControlWindow.reset();
+    BareWindow.reset();
+    IDEIniFile = nullptr;
+    delete Application;
+    return 0;
+}
