@@ -317,7 +317,9 @@ void TApplication::ProcessMessages() {
 
 void TApplication::Terminate() {
     FTerminated = true;
-    QCoreApplication::quit();
+    // Not quit(): in Qt 6 that closes every window first, and the desktop must still see
+    // them as they were.
+    QCoreApplication::exit(0);
 }
 
 TForm* TApplication::ActiveForm() const {
