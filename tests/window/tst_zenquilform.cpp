@@ -2,6 +2,7 @@
 // browser, the query history, the browser area's heights and docking.
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -190,10 +191,31 @@ private slots:
         QAction* Item = Action(F.get(), "mnuStayOnTop");
         QCOMPARE(Item->text(), F->StayOnTopCmd->text());
         QCOMPARE(Item->isChecked(), F->StayOnTopCmd->isChecked());
+        // A right click on Panel1 (here on its label) and on the window shows the menu.
+        for (const char* Where : {"Label1", "pnlTop"}) {
+            QWidget* W = Child(F.get(), Where);
+            QContextMenuEvent Click(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                    W->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(W, &Click);
+            QVERIFY2(Menu->isVisible(), Where);
+            Menu->hide();
+        }
         const bool Before = F->DockableCmd->isChecked();
         Action(F.get(), "mnuDockable")->trigger();
         QCOMPARE(F->DockableCmd->isChecked(), !Before);
         QCOMPARE(Action(F.get(), "mnuDockable")->isChecked(), !Before);
+    }
+
+    // Only the window ZenquilForm refers to clears it when it goes.
+    void destroyClearsItsOwnReference() {
+        Settings S;
+        WindowPtr First = NewWindow(false, true);
+        WindowPtr Second = NewWindow(false, true);
+        QCOMPARE(::ZenquilForm, Second.get());
+        First.reset();
+        QCOMPARE(::ZenquilForm, Second.get());
+        Second.reset();
+        QCOMPARE(::ZenquilForm, nullptr);
     }
 
     void about() {
