@@ -118,8 +118,6 @@ private slots:
         QCOMPARE(L->editTriggers(), QAbstractItemView::NoEditTriggers);
         QVERIFY(!L->isSortingEnabled());
         QVERIFY(!L->header()->sectionsClickable());
-        QCOMPARE(L->palette().color(QPalette::Inactive, QPalette::Highlight),
-                 L->palette().color(QPalette::Active, QPalette::Highlight));
         QCOMPARE(L->header()->sectionSize(0), 100);
         L->header()->resizeSection(0, 160);
         QCOMPARE(L->header()->sectionSize(0), 100); // its widest
@@ -130,6 +128,11 @@ private slots:
 
         F->show();
         QVERIFY(QTest::qWaitForWindowExposed(F));
+        // The selection shows as strongly while another control has the focus.
+        QCOMPARE(L->palette().color(QPalette::Inactive, QPalette::Highlight),
+                 L->palette().color(QPalette::Active, QPalette::Highlight));
+        QCOMPARE(L->palette().color(QPalette::Inactive, QPalette::HighlightedText),
+                 L->palette().color(QPalette::Active, QPalette::HighlightedText));
         dlgtest::Focus(L);
         QWidget* Chain[] = {
             F->chkbxUseSameWindow, F->btnOk, F->btnCancel, F->btnInsert, F->btnDelete,
