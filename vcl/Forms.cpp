@@ -96,6 +96,9 @@ protected:
             return false;
         auto* Key = static_cast<QKeyEvent*>(E);
         auto* Target = static_cast<QWidget*>(Obj);
+        // A popup menu of the form handles its own keys: Esc closes the menu, not the form.
+        if (Target->window()->windowType() == Qt::Popup)
+            return false;
         // Qt offers an unaccepted key to each parent in turn; only the first delivery counts.
         if (Key == FLast && FLastTarget && FLastTarget != Target &&
             Target->isAncestorOf(FLastTarget))

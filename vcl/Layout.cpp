@@ -1,4 +1,5 @@
 // Alignment and anchors as the framework's forms had them, kept by one event filter per parent.
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
@@ -233,8 +234,11 @@ void SetAlign(QWidget* Control, TAlign Align) {
 
 void SetPopupMenu(QWidget* Control, QMenu* Menu) {
     Control->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Scroll areas report the position in their viewport's coordinates.
+    auto* Area = qobject_cast<QAbstractScrollArea*>(Control);
+    QWidget* Origin = Area ? Area->viewport() : Control;
     QObject::connect(Control, &QWidget::customContextMenuRequested, Menu,
-                     [Control, Menu](const QPoint& P) { Menu->popup(Control->mapToGlobal(P)); });
+                     [Origin, Menu](const QPoint& P) { Menu->popup(Origin->mapToGlobal(P)); });
 }
 
 WORD VirtualKeyOf(int QtKey) {

@@ -143,7 +143,7 @@ enum TServer {
 constexpr std::array<std::string_view, 8> CServerHosts = {
     "search.microsoft.com",  // svMsdn
     "www.google.com",        // svGoogle
-    "community.quarvel.com", // svQuarvel
+    "community.quarvel.example.org", // svQuarvel
     "www.deja.com",          // svDeja
     "www.altavista.com",     // svAltaVista
     "search.yahoo.com",      // svYahoo

@@ -26,21 +26,23 @@ void InstallExceptionRecorder() {
 
 void AnswerNextModal(std::function<void(QWidget*)> Answer, int TimeoutMs) {
     QWidget* Before = QApplication::activeModalWidget();
-    auto Deadline = std::make_shared<QDeadlineTimer>(TimeoutMs);
-    auto Poll = std::make_shared<std::function<void()>>();
-    *Poll = [=]() {
+    // The timer owns the poll and goes when it has answered or given up.
+    auto* Poll = new QTimer(qApp);
+    Poll->setInterval(10);
+    QDeadlineTimer Deadline(TimeoutMs);
+    QObject::connect(Poll, &QTimer::timeout, Poll, [=]() {
         QWidget* M = QApplication::activeModalWidget();
         if (M && M != Before && M->isVisible()) {
+            Poll->stop();
+            Poll->deleteLater();
             Answer(M);
-            return;
-        }
-        if (Deadline->hasExpired()) {
+        } else if (Deadline.hasExpired()) {
             qWarning("AnswerNextModal: no modal widget appeared");
-            return;
+            Poll->stop();
+            Poll->deleteLater();
         }
-        QTimer::singleShot(10, *Poll);
-    };
-    QTimer::singleShot(0, *Poll);
+    });
+    Poll->start();
 }
 
 bool WaitFor(const std::function<bool()>& Cond, int TimeoutMs) {

@@ -340,10 +340,6 @@ private slots:
             if (F->ModalResult() == mrNone)
                 QTest::mouseClick(F->btnCancel, Qt::LeftButton);
         });
-        QEXPECT_FAIL("",
-                     "the layer hands a pop-up menu's keys to the form's key preview and "
-                     "dialog keys first",
-                     Abort);
         QVERIFY(EscClosedOnlyTheMenu);
         QVERIFY(EnterPickedInsert);
         QCOMPARE(R, int(mrCancel));

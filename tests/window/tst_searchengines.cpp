@@ -75,7 +75,7 @@ std::vector<std::string> Defaults(bool InWindow) {
     std::vector<std::string> L{
         "MSDN=http://search.microsoft.com/us/dev/default.asp?" + MsdnQuery(),
         "Google=http://www.google.com/search?q=%s",
-        "Quarvel Community=http://community.quarvel.com/query.html?col=nowebdsp&qt=%s&qs=&qc=&"
+        "Quarvel Community=http://community.quarvel.example.org/query.html?col=nowebdsp&qt=%s&qs=&qc=&"
         "pw=100%25&ws=0&la=&qm=0&st=1&nh=10&lk=1&rf=0&oq=&rq=0",
         "Deja.com=http://www.deja.com/dnquery.xp?preserve=1&QRY=%s&ST=MS&svcclass=dnserver&DBS=2",
     };
