@@ -470,6 +470,25 @@ private slots:
         QVERIFY(Opener.Calls().empty());
     }
 
+    // Typing an earlier query and leaving the box is no pick from the list: no search.
+    void leavingTheQueryBoxRunsNoSearch() {
+        zqtest::RecordingOpener Opener;
+        Settings S;
+        S.SetEngines({{"Shell", "http://example.invalid/?q=%s"}});
+        WindowPtr F = NewWindow(true, true);
+        QComboBox* Box = Query(F.get());
+        Box->addItem(QStringLiteral("first"));
+        Box->addItem(QStringLiteral("second"));
+        Box->setCurrentIndex(-1);
+        Box->setFocus();
+        QTest::keyClicks(Box, "second");
+        Engines(F.get())->setFocus();
+        zqtest::WaitFor([] { return false; }, 300);
+        QCOMPARE(Opened(Opener), QStringList());
+        QCOMPARE(QApplication::focusWidget(), Engines(F.get()));
+        QCOMPARE(Box->currentText(), QStringLiteral("second"));
+    }
+
     // The window is not the active form: the query is selected, the focus stays where it is.
     void focusOnlyWhenActive() {
         zqtest::RecordingOpener Opener;
