@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <set>
 
+#include "SafeSave.h"
 #include "SignalQuit.h"
+#include "TestHooks.h"
 
 namespace {
 // Sections and keys of the IDE's own files (the windows' keys are theirs).
@@ -76,7 +78,11 @@ void TIdeMainWindow::closeEvent(QCloseEvent* E) {
 TIde* TIde::FInstance = nullptr;
 
 TCustomIniFile* TIde::SettingsFile() {
-    return FInstance && FInstance->FSettings ? &FInstance->FSettings->File() : nullptr;
+    if (!FInstance || !FInstance->FSettings)
+        return nullptr;
+    // Between two uses by the add-in, never during one: what other IDEs wrote comes in now.
+    FInstance->FSettings->Refresh();
+    return &FInstance->FSettings->File();
 }
 
 TIde::TIde(TIdeOptions Options) : FOptions(std::move(Options)) {}
@@ -176,6 +182,7 @@ void TIde::Start() {
     // Chosen one after the other from the event loop, as a user would.
     FPendingMenus = FOptions.RunMenu;
     QTimer::singleShot(0, this, &TIde::RunNextMenu);
+    FTestHooks = TTestHooks::FromEnvironment(*this);
 }
 
 void TIde::BuildMenus() {
@@ -481,6 +488,11 @@ int TIde::Shutdown() {
         SaveDesktop();
     const bool DesktopWritten = WriteAtExit(QStringLiteral("desktop file ") + FDesktopFile, [this] {
         try {
+            // The layout of the IDE that quits last; the lock keeps two from mixing.
+            CheckWritable(FDesktopFile);
+            const TFileLock Lock(FDesktopFile, TSettingsKeeper::LockWaitMs);
+            if (Lock.Locked())
+                RemoveStaleTemporaries(FDesktopFile);
             FDesktop->UpdateFile();
             Trace(QStringLiteral("desktop written %1").arg(FDesktopFile));
             return true;

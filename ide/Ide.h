@@ -12,6 +12,7 @@
 #include "SettingsKeeper.h"
 
 class QPlainTextEdit;
+class TTestHooks;
 class QMenu;
 
 class TIdeMainWindow : public QMainWindow {
@@ -95,6 +96,7 @@ private:
     std::unique_ptr<TPackageManager> FPackages;
     std::vector<TMenuEntry> FMenuEntries;
     QStringList FPendingMenus;
+    TTestHooks* FTestHooks = nullptr; // a child of this object
     QAction* FStatusBarAction = nullptr;
     QAction* FFloatAction = nullptr;
     QAction* FDockActions[3] = {};

@@ -1,10 +1,34 @@
 #include "SettingsKeeper.h"
 
+#include <QFile>
+#include <sys/stat.h>
+
+#include "SafeSave.h"
+#include "SettingsMerge.h"
+
+namespace {
+// Text that came from a parsed file: its malformed lines were reported when it was read.
+void SetQuietly(TMemIniFile& File, std::string_view Text) {
+    TStringList Warnings;
+    File.SetText(Text, &Warnings);
+}
+} // namespace
+
 TSettingsKeeper::TSettingsKeeper(const QString& FileName,
                                  std::function<void(const QString&)> Report,
                                  std::function<void(const QString&)> Trace, QObject* Parent)
-    : QObject(Parent), FFile(std::make_unique<TMemIniFile>(FromWide(FileName))),
-      FReport(std::move(Report)), FTrace(std::move(Trace)) {
+    : QObject(Parent), FFileName(FileName), FReport(std::move(Report)), FTrace(std::move(Trace)) {
+    try {
+        // What saves killed half-way left behind; skipped while another IDE is saving.
+        const TFileLock Lock(FFileName, 200);
+        if (Lock.Locked())
+            if (const int N = RemoveStaleTemporaries(FFileName); N && FTrace)
+                FTrace(QStringLiteral("settings temporaries removed %1").arg(N));
+    } catch (const EIniFileException&) {
+    }
+    FSeen = Stamp(); // before reading: a change after it is seen next time
+    FFile = std::make_unique<TMemIniFile>(FromWide(FileName));
+    FBaseText = FFile->ToText();
     FTimer.setInterval(PollMs);
     connect(&FTimer, &QTimer::timeout, this, &TSettingsKeeper::Poll);
     FTimer.start();
@@ -12,34 +36,93 @@ TSettingsKeeper::TSettingsKeeper(const QString& FileName,
 
 TSettingsKeeper::~TSettingsKeeper() = default;
 
+TSettingsKeeper::TStamp TSettingsKeeper::Stamp() const {
+    struct stat St {};
+    if (::stat(QFile::encodeName(FFileName).constData(), &St) != 0)
+        return {};
+    return {true,
+            St.st_dev,
+            St.st_ino,
+            St.st_size,
+            St.st_mtim.tv_sec * 1000000000LL + St.st_mtim.tv_nsec,
+            St.st_ctim.tv_sec * 1000000000LL + St.st_ctim.tv_nsec};
+}
+
 void TSettingsKeeper::Poll() {
-    Flush();
+    if (FFile->Modified())
+        Flush();
+    else
+        Refresh();
+}
+
+void TSettingsKeeper::Reload(const TStamp& Now) {
+    FFile->Reload();
+    FBaseText = FFile->ToText();
+    FSeen = Now;
+    if (FTrace)
+        FTrace(QStringLiteral("settings reloaded %1").arg(FFileName));
+}
+
+void TSettingsKeeper::MergeFromDisk(const TStamp& Now) {
+    TMemIniFile Theirs(FromWide(FFileName));
+    AnsiString TheirsText = Theirs.ToText();
+    TMemIniFile Base("");
+    SetQuietly(Base, FBaseText);
+    MergeSettings(Base, *FFile, Theirs);
+    SetQuietly(*FFile, Theirs.ToText()); // stays modified: ours is not on disk yet
+    FBaseText = std::move(TheirsText);
+    FSeen = Now;
+    if (FTrace)
+        FTrace(QStringLiteral("settings merged %1").arg(FFileName));
+}
+
+void TSettingsKeeper::Refresh() {
+    const TStamp Now = Stamp();
+    if (Now == FSeen)
+        return;
+    try {
+        if (FFile->Modified())
+            MergeFromDisk(Now);
+        else
+            Reload(Now);
+    } catch (const std::exception& E) {
+        // Unreadable for now: what is held stays, and the next save says why.
+        if (FTrace)
+            FTrace(QStringLiteral("settings not read: %1").arg(QString::fromUtf8(E.what())));
+    }
 }
 
 bool TSettingsKeeper::Flush() {
     if (!FFile->Modified())
         return true;
     try {
+        CheckWritable(FFileName);
+        const TFileLock Lock(FFileName, LockWaitMs);
+        if (Lock.Locked())
+            RemoveStaleTemporaries(FFileName);
+        if (const TStamp Now = Stamp(); Now != FSeen)
+            MergeFromDisk(Now);
         FFile->UpdateFile();
+        FBaseText = FFile->ToText();
+        FSeen = Stamp();
     } catch (const std::exception& E) {
         const QString Error = QString::fromUtf8(E.what());
         // One message per failure, not one per retry.
         if (!FFailing || Error != FLastError)
             FReport(QStringLiteral("Could not write the settings file %1: %2. The changes are kept "
                                    "and will be written when that is possible again.")
-                        .arg(ToWide(FFile->FileName()), Error));
+                        .arg(FFileName, Error));
         FFailing = true;
         FLastError = Error;
         FTimer.setInterval(RetryMs);
         return false;
     }
     if (FFailing)
-        FReport(QStringLiteral("The settings file %1 is written again.")
-                    .arg(ToWide(FFile->FileName())));
+        FReport(QStringLiteral("The settings file %1 is written again.").arg(FFileName));
     FFailing = false;
     FLastError.clear();
     FTimer.setInterval(PollMs);
     if (FTrace)
-        FTrace(QStringLiteral("settings written %1").arg(ToWide(FFile->FileName())));
+        FTrace(QStringLiteral("settings written %1").arg(FFileName));
     return true;
 }

@@ -1,10 +1,15 @@
 #pragma once
-// Keeps an INI file in memory and on disk: a short timer writes it soon after it changes, a
-// failed write is reported and retried with the data kept, and Flush writes at exit.
+// Keeps the settings file in memory and on disk, shared with other IDEs that use the same
+// file: a short timer writes it soon after it changes, a failed write is reported and retried
+// with the data kept, and Flush writes at exit. Every write takes the file's lock, reads the
+// file again and merges this IDE's changes into what the others wrote (SettingsMerge.h) before
+// replacing it atomically. What other IDEs wrote is taken in when the timer sees the file
+// change and whenever the add-in asks for the file (Refresh), never while it holds it.
 #include <QObject>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <sys/types.h>
 
 #include "IniFiles.h"
 
@@ -16,19 +21,46 @@ public:
                     std::function<void(const QString&)> Trace, QObject* Parent = nullptr);
     ~TSettingsKeeper() override;
 
+    // The same object for the keeper's whole life; its contents change only in Refresh and
+    // Flush.
     TMemIniFile& File() { return *FFile; }
     // Writes now if anything changed. Returns false (and reports) when the write failed; the
     // data stays in memory either way.
     bool Flush();
+    // Takes in what another process wrote since this IDE last read or wrote the file: a
+    // reload when nothing here is waiting to be written, a merge into memory otherwise.
+    void Refresh();
     bool Failing() const { return FFailing; }
     QString LastError() const { return FLastError; }
+    QString FileName() const { return FFileName; }
 
     static constexpr int PollMs = 250;
     static constexpr int RetryMs = 2000;
+    // Another IDE holds the lock only while it merges and writes.
+    static constexpr int LockWaitMs = 3000;
 
 private:
+    // What identifies one version of the file on disk: every save is a new file (a rename).
+    struct TStamp {
+        bool Exists = false;
+        dev_t Device = 0;
+        ino_t Inode = 0;
+        off_t Size = 0;
+        long long Modified = 0;
+        long long Changed = 0;
+        bool operator==(const TStamp&) const = default;
+    };
+    TStamp Stamp() const;
     void Poll();
+    // With the file changed on disk: Ours merged into it, in memory; Base becomes the disk's.
+    void MergeFromDisk(const TStamp& Now);
+    void Reload(const TStamp& Now);
+
+    QString FFileName;
     std::unique_ptr<TMemIniFile> FFile;
+    // The file as this IDE last read or wrote it: the base of the merges.
+    AnsiString FBaseText;
+    TStamp FSeen;
     std::function<void(const QString&)> FReport;
     std::function<void(const QString&)> FTrace;
     QTimer FTimer;

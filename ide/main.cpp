@@ -1,5 +1,6 @@
 // hostide: the stand-in IDE that loads add-in packages.
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -24,6 +25,10 @@ int main(int argc, char** argv) {
         std::printf("hostide %s\n", HOSTIDE_VERSION);
         return 0;
     }
+
+    // A write beyond the file size limit must fail as a write, not end the IDE with every
+    // unsaved change.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     // The web engine, loaded later from a package, shares OpenGL contexts with the IDE.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -10,8 +10,9 @@
 class IdeProcess {
 public:
     // Every run gets a config directory of its own, so no test touches the user's files.
+    // Wrapper: a program and its arguments that run hostide (setpriv, prlimit, unshare ...).
     explicit IdeProcess(const QStringList& Args, const QString& ConfigHome,
-                        const QMap<QString, QString>& Env = {}) {
+                        const QMap<QString, QString>& Env = {}, const QStringList& Wrapper = {}) {
         QProcessEnvironment E = QProcessEnvironment::systemEnvironment();
         E.insert("QT_QPA_PLATFORM", "offscreen");
         E.insert("XDG_CONFIG_HOME", ConfigHome);
@@ -23,7 +24,9 @@ public:
                 E.insert(It.key(), It.value());
         }
         FProcess.setProcessEnvironment(E);
-        FProcess.start(QStringLiteral(HOSTIDE_PATH), QStringList{"--trace"} + Args);
+        const QStringList Command =
+            Wrapper + QStringList{QStringLiteral(HOSTIDE_PATH), "--trace"} + Args;
+        FProcess.start(Command.first(), Command.mid(1));
     }
     ~IdeProcess() {
         if (FProcess.state() != QProcess::NotRunning) {
@@ -65,6 +68,11 @@ public:
         return Out;
     }
     QString Stderr() const { return QString::fromUtf8(FErr); }
+    qint64 Pid() const { return FProcess.processId(); }
+    void Write(const QByteArray& Input) {
+        FProcess.write(Input);
+        FProcess.waitForBytesWritten(5000);
+    }
 
     // SIGTERM, then the exit code (-1 for a crash or a hang).
     int Terminate(int TimeoutMs = 30000) {
