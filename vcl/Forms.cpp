@@ -355,6 +355,13 @@ TForm::TForm(TComponent* AOwner) : QWidget(ParentWidgetOf(AOwner), Qt::Window), 
 }
 
 TForm::~TForm() {
+    // QWidget's destructor deletes the controls after this one has run, and a control may
+    // still signal while it goes (a combo box losing the focus); nothing may reach the
+    // handlers of a form that is no longer whole.
+    delete FHook;
+    FHook = nullptr;
+    for (QObject* C : findChildren<QObject*>())
+        QObject::disconnect(C, nullptr, this, nullptr);
     if (Application) {
         auto& Forms = Application->FForms;
         Forms.erase(std::remove(Forms.begin(), Forms.end(), this), Forms.end());
