@@ -1,6 +1,7 @@
 #include "DockHost.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QLayout>
 #include <QTimer>
@@ -31,8 +32,24 @@ public:
                 [Host, this] { Host->Changed(this); });
     }
     QPointer<TDockableForm> Form;
+    // Until then, an activation asked for by the IDE that has not happened yet (see event).
+    QDeadlineTimer ActivationPending{0};
 
 protected:
+    bool event(QEvent* E) override {
+        if (E->type() == QEvent::WindowActivate)
+            ActivationPending = QDeadlineTimer(0);
+        // The web view turns the window into an OpenGL one when it is first shown, and Qt
+        // then recreates the native window: an activation asked of the old one is lost.
+        if (E->type() == QEvent::WinIdChange && !ActivationPending.hasExpired() && isFloating()) {
+            ActivationPending = QDeadlineTimer(0);
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible())
+                    activateWindow();
+            });
+        }
+        return QDockWidget::event(E);
+    }
     // Remembered so that floating again (from the menu) puts it back where the user had it.
     void moveEvent(QMoveEvent* E) override {
         QDockWidget::moveEvent(E);
@@ -322,6 +339,9 @@ void TDockHost::Focus(TForm* Form) {
         D->show();
         C->raise(); // a docked container tabbed with others becomes the current tab
         QWidget* Window = C->isFloating() ? static_cast<QWidget*>(C) : FMainWindow;
+        if (auto* Container = dynamic_cast<TDockContainer*>(C))
+            Container->ActivationPending =
+                C->isFloating() && !C->isActiveWindow() ? QDeadlineTimer(2000) : QDeadlineTimer(0);
         Window->raise();
         Window->activateWindow();
     } else {
