@@ -81,8 +81,7 @@ TCustomIniFile* TIde::SettingsFile() {
     if (!FInstance || !FInstance->FSettings)
         return nullptr;
     // Between two uses by the add-in, never during one: what other IDEs wrote comes in now.
-    FInstance->FSettings->Refresh();
-    return &FInstance->FSettings->File();
+    return &FInstance->FSettings->Fresh();
 }
 
 TIde::TIde(TIdeOptions Options) : FOptions(std::move(Options)) {}

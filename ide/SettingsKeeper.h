@@ -24,6 +24,11 @@ public:
     // The same object for the keeper's whole life; its contents change only in Refresh and
     // Flush.
     TMemIniFile& File() { return *FFile; }
+    // The file for one use by the add-in (IDEIniFile): first takes in what others wrote.
+    TMemIniFile& Fresh() {
+        Refresh();
+        return *FFile;
+    }
     // Writes now if anything changed. Returns false (and reports) when the write failed; the
     // data stays in memory either way.
     bool Flush();

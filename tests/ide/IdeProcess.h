@@ -89,11 +89,13 @@ public:
     }
     QString Output() const { return QString::fromUtf8(FOut) + QString::fromUtf8(FErr); }
 
-private:
+    // Takes in what the process wrote so far, for waits that run the caller's event loop.
     void Drain() {
         FOut += FProcess.readAllStandardOutput();
         FErr += FProcess.readAllStandardError();
     }
+
+private:
     template <class F> bool WaitFor(F Cond, int TimeoutMs) {
         QElapsedTimer T;
         T.start();
