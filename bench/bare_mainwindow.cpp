@@ -1,0 +1,23 @@
+// The yardstick of the IDE's start-up benchmark: a bare Qt main window with the IDE's menu bar,
+// central text pane and status bar, and nothing else. Prints "ready" once the window is shown,
+// as hostide --trace does, then runs until it is terminated.
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QApplication App(argc, argv);
+    QMainWindow Window;
+    for (const char* Menu : {"&File", "&View", "&Tools", "&Window", "&Help"})
+        Window.menuBar()->addMenu(QString::fromLatin1(Menu))->addAction(QStringLiteral("Item"));
+    Window.setCentralWidget(new QPlainTextEdit(&Window));
+    Window.statusBar()->showMessage(QStringLiteral("Ready"));
+    Window.resize(1024, 360);
+    Window.show();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return App.exec();
+}
