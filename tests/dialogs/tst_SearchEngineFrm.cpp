@@ -505,6 +505,9 @@ private slots:
         QProcess Child;
         QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
         Env.insert(QStringLiteral("QT_QPA_PLATFORM"), Platform);
+        // A list view needs no OpenGL; without it no GL driver is loaded, which would keep
+        // its allocations past exit.
+        Env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
         Child.setProcessEnvironment(Env);
         Child.setProcessChannelMode(QProcess::MergedChannels);
         Child.start(Program, Args);
