@@ -1,5 +1,6 @@
 #include "SettingsKeeper.h"
 
+#include <QApplication>
 #include <QFile>
 #include <sys/stat.h>
 
@@ -48,7 +49,16 @@ TSettingsKeeper::TStamp TSettingsKeeper::Stamp() const {
             St.st_ctim.tv_sec * 1000000000LL + St.st_ctim.tv_nsec};
 }
 
+// An add-in reads the file as its dialog opens and writes it as the dialog closes; whatever
+// came in between would look removed by this IDE. So nothing is taken in, and nothing written,
+// while a modal window runs (at exit the IDE flushes itself, after the modal runs ended).
+bool TSettingsKeeper::Holding() {
+    return QApplication::activeModalWidget() != nullptr;
+}
+
 void TSettingsKeeper::Poll() {
+    if (Holding())
+        return;
     if (FFile->Modified())
         Flush();
     else
@@ -77,6 +87,8 @@ void TSettingsKeeper::MergeFromDisk(const TStamp& Now) {
 }
 
 void TSettingsKeeper::Refresh() {
+    if (Holding())
+        return;
     const TStamp Now = Stamp();
     if (Now == FSeen)
         return;

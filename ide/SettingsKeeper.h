@@ -33,7 +33,8 @@ public:
     // data stays in memory either way.
     bool Flush();
     // Takes in what another process wrote since this IDE last read or wrote the file: a
-    // reload when nothing here is waiting to be written, a merge into memory otherwise.
+    // reload when nothing here is waiting to be written, a merge into memory otherwise. Not
+    // while a modal window runs: see Holding.
     void Refresh();
     bool Failing() const { return FFailing; }
     QString LastError() const { return FLastError; }
@@ -56,6 +57,7 @@ private:
         bool operator==(const TStamp&) const = default;
     };
     TStamp Stamp() const;
+    static bool Holding();
     void Poll();
     // With the file changed on disk: Ours merged into it, in memory; Base becomes the disk's.
     void MergeFromDisk(const TStamp& Now);

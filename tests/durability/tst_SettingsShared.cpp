@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "IniFiles.h"
+#include "SearchEngineFrm.h"
 #include "SearchEngines.h"
 #include "SettingsKeeper.h"
 #include "SettingsMerge.h"
@@ -176,6 +177,35 @@ private slots:
         QCOMPARE(Engines(*B), Later);
         QCOMPARE(Engines(*A), Later);
         QVERIFY(FReports.isEmpty());
+    }
+
+    // The Configure dialog loads the list as it opens and stores its own list as it closes
+    // with OK; an engine another IDE saved meanwhile is neither in the dialog nor lost.
+    void engineSavedElsewhereWhileTheDialogIsOpen() {
+        const QString File = StartingFile("dialog.ini");
+        auto A = Keeper(File);
+        auto B = Keeper(File);
+        Current = A.get();
+        auto* Dialog = TComponent::Create<TSearchEngineForm>(nullptr);
+        bool Answered = false;
+        zqtest::AnswerNextModal([&](QWidget* M) {
+            if (M != Dialog)
+                return;
+            EditEngines(*B, [](TStringList& L) { L.SetValues("FromB", "http://b/?q=%s"); });
+            Current = A.get();
+            QVERIFY(B->Flush());
+            zqtest::WaitFor([] { return false; }, 3 * TSettingsKeeper::PollMs);
+            QTest::mouseClick(Dialog->btnOk, Qt::LeftButton);
+            Answered = true;
+        });
+        QCOMPARE(Dialog->ShowModal(), int(mrOk));
+        TComponent::Free(Dialog);
+        QVERIFY(Answered);
+        QVERIFY(A->Flush());
+        const QStringList Expected{"One=http://one/?q=%s", "Two=http://two/?q=%s",
+                                   "Three=http://three/?q=%s", "FromB=http://b/?q=%s"};
+        QCOMPARE(Engines(*A), Expected);
+        QCOMPARE(Engines(*B), Expected);
     }
 
     // A change of another IDE reaches a keeper with nothing of its own to write at its next

@@ -1,0 +1,312 @@
+#!/usr/bin/env python3
+"""The Web Search window driven as a user would, in the real hostide under Xvfb.
+
+Only keyboard and mouse events from outside the process reach the IDE (xdotool). What the
+test checks is what the user would see or what leaves the IDE: the pages the embedded
+browser asks the loopback server for, the URLs the system's opener is handed, the windows
+on the screen, and the settings and desktop files the IDE writes.
+
+Usage: e2e_websearch.py --hostide BIN --package LIB --source DIR [--keep]
+Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
+"""
+
+import argparse
+import configparser
+import os
+import signal
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xsession  # noqa: E402
+from xsession import Failure, wait_for  # noqa: E402
+
+SKIP = 77
+TITLE = "Web Search"
+CONFIGURE = "Configure Search Engines"
+EDITOR = "Edit Search Engine"
+
+
+def log(text):
+    print("[%6.2f] %s" % (time.monotonic() - STARTED, text), flush=True)
+
+
+def read_ini(path):
+    # The IDE's own reader keeps key case and order; so must this one.
+    parser = configparser.ConfigParser(interpolation=None, strict=False,
+                                       delimiters=("=",), comment_prefixes=(";", "#"))
+    parser.optionxform = str
+    with open(path, encoding="utf-8") as f:
+        parser.read_file(f)
+    return parser
+
+
+def expect(actual, wanted, what):
+    if actual != wanted:
+        raise Failure("%s: expected %r, got %r" % (what, wanted, actual))
+
+
+class Driver:
+    def __init__(self, s):
+        self.s = s
+        self.warnings = []
+
+    # ---- steps a user takes
+
+    def wait_ready(self, ide):
+        ide.wait_trace("ready", 60)
+        main = self.s.wait_window("hostide", 20)
+        self.s.wait_active(main, "the IDE's main window", 20)
+        return main
+
+    def open_from_menu(self):
+        """Tools > Web search... from the keyboard: Alt+T, then the item's accelerator."""
+        self.s.open_menu("alt+t", "w")
+        win = self.s.wait_window(TITLE)
+        self.s.wait_active(win, "the Web Search window opened from the menu")
+        return win
+
+    def focus_from_window_menu(self):
+        """Window > Web Search (the last item) from the keyboard."""
+        self.s.open_menu("alt+w", "Up", "Return")
+        win = self.s.wait_window(TITLE)
+        self.s.wait_active(win, "the Web Search window chosen in the Window menu")
+        return win
+
+    def back_in_window(self, win, after):
+        # The focus is to come back to the window by itself when a dialog closes; when the
+        # window manager gives it elsewhere, the user clicks the window's title to go on.
+        try:
+            self.s.wait_active(win, "the Web Search window", 3)
+        except Failure:
+            self.warnings.append("the focus did not come back to the Web Search window after "
+                                 "the %s; clicked its title bar" % after)
+            log("warning: " + self.warnings[-1])
+            x, y, w, _ = self.s.geometry(win)
+            self.s.click(x + w // 2, y + 8)
+            self.s.wait_active(win, "the Web Search window after a click on its title")
+
+    def open_configure(self, win):
+        self.s.click(*self.s.control_centre(win, "btnCustomize"))
+        dlg = self.s.wait_window(CONFIGURE)
+        self.s.wait_active(dlg, "the Configure Search Engines dialog")
+        return dlg
+
+    def dialog_point(self, dlg, name):
+        form = self.s.ui("dialogs/SearchEngineFrm.ui")
+        x, y, w, h = self.s.geometry(dlg)
+        cx, cy = form.centre_in(name, w, h)
+        return (x + cx, y + cy)
+
+    def engine_rows(self, dlg, count, selected):
+        """Screen y of the centre of each of count rows, measured from the selected row."""
+        img = self.s.capture(dlg)
+        x0, y0, _, _ = self.s.geometry(dlg)
+        lx, ly, lw, lh = self.s.ui("dialogs/SearchEngineFrm.ui").rect("lstvwSearchEngines")
+        band = [y for y in range(ly, min(ly + lh, img.height))
+                if any(img.highlighted(x, y) for x in range(lx + 2, lx + 8))]
+        if not band:
+            raise Failure("no selected row to be seen in the engine list")
+        height = band[-1] - band[0] + 1
+        first = band[0] - selected * height
+        return [y0 + first + i * height + height // 2 for i in range(count)], x0 + lx + 30
+
+    def search(self, text):
+        self.s.key("ctrl+a")
+        self.s.type(text)
+        self.s.key("Return")
+
+    # ---- checks
+
+    def expect_requests(self, wanted, what):
+        wait_for(lambda: len(self.s.server.paths()) >= len(wanted), 20,
+                 "%s: the loopback server to be asked for %r (asked for %r)"
+                 % (what, wanted, self.s.server.paths()))
+        time.sleep(0.3)  # nothing more may follow
+        expect(self.s.server.paths(), wanted, what + ": requests to the loopback server")
+
+    def expect_opened(self, wanted, what):
+        calls = [[u] for u in wanted]
+        wait_for(lambda: len(self.s.opened()) >= len(calls), 20,
+                 "%s: xdg-open to be called with %r (got %r)" % (what, wanted, self.s.opened()))
+        time.sleep(0.3)
+        expect(self.s.opened(), calls, what + ": calls of xdg-open")
+
+    def quit(self, ide):
+        self.s.open_menu("alt+f", "x")
+        code = ide.wait_exit(30)
+        expect(code, 0, "hostide's exit code")
+        if "trace: exit 0" not in open(ide.out_path, encoding="utf-8", errors="replace").read():
+            raise Failure("hostide ended without its orderly exit")
+
+
+def run(s):
+    d = Driver(s)
+    url = s.server.url
+    with open(s.settings, "w", encoding="utf-8") as f:
+        f.write("[Zenquil SearchEngines]\nLoop=%s\nSecond=%s\n"
+                % (url("/search?q=%s"), url("/second?q=%s")))
+    third = url("/third?q=%s")
+
+    # ---- first run: fresh desktop
+    log("first run of hostide on display %s" % s.display)
+    ide = s.start_ide("run1")
+    d.wait_ready(ide)
+    if s.windows(TITLE):
+        raise Failure("the Web Search window is there before it was asked for")
+    win = d.open_from_menu()
+    log("Web Search window opened from the menu")
+
+    # The focus starts on the window itself: Tab, Tab reaches the query box.
+    s.key("Tab", "Tab")
+    s.type("two words")
+    s.key("Return")
+    d.expect_requests(["/search?q=two+words"], "Enter in the query box")
+    if "QtWebEngine" not in s.server.agents()[0]:
+        raise Failure("the page was not asked for by the embedded browser: %r"
+                      % s.server.agents()[0])
+    expect(s.opened(), [], "xdg-open while the results show in the window")
+    log("the embedded browser asked for /search?q=two+words")
+
+    # Configure: results in the system's browser from now on.
+    dlg = d.open_configure(win)
+    s.click(*d.dialog_point(dlg, "chkbxUseSameWindow"))
+    time.sleep(0.2)
+    s.key("Return")  # the default button, OK
+    s.wait_gone(CONFIGURE)
+    d.back_in_window(win, "Configure dialog")
+    d.search("50% off")
+    d.expect_opened([url("/search?q=50%25+off")], "a search with the system's browser")
+    # Another engine, chosen with the keyboard, searches again at once.
+    s.key("shift+Tab", "Down")
+    d.expect_opened([url("/search?q=50%25+off"), url("/second?q=50%25+off")],
+                    "choosing the engine Second")
+    d.expect_requests(["/search?q=two+words"], "searches with the system's browser")
+    log("xdg-open got the exact URLs")
+
+    # Insert an engine, then drag it to the top of the list.
+    dlg = d.open_configure(win)
+    s.key("alt+i")
+    editor = s.wait_window(EDITOR)
+    s.wait_active(editor, "the Edit Search Engine dialog")
+    s.type("Third")
+    s.key("Tab")
+    s.type(third)
+    s.key("Return")
+    s.wait_gone(EDITOR)
+    s.wait_active(dlg, "the Configure dialog after the editor")
+    rows, x = d.engine_rows(dlg, 3, selected=2)  # the inserted engine is selected
+    s.drag((x, rows[2]), (x, rows[0]))
+    time.sleep(0.3)
+    s.key("Return")
+    s.wait_gone(CONFIGURE)
+    # The IDE writes its settings file shortly after a change.
+    wanted = [("Third", third), ("Loop", url("/search?q=%s")), ("Second", url("/second?q=%s"))]
+    stored = lambda: list(read_ini(s.settings)["Zenquil SearchEngines"].items())
+    try:
+        wait_for(lambda: stored() == wanted, 10, "the settings file")
+    except Failure:
+        expect(stored(), wanted, "the stored engine list after Insert, a drag and OK")
+    log("engine inserted and moved to the top by a mouse drag")
+
+    d.back_in_window(win, "second Configure dialog")
+    d.quit(ide)
+    desk = read_ini(s.desktop)
+    state = desk["Zenquil"]
+    expect((state.get("Last Query"), state.get("Last Search Engine")), ("50% off", "Second"),
+           "last query and engine in the desktop file")
+    expect(list(desk["Zenquil Saved Queries"].items()), [("0", "50% off"), ("1", "two words")],
+           "saved queries in the desktop file")
+    log("quit from File > Exit; desktop file written")
+
+    # ---- second run: the same files
+    ide = s.start_ide("run2")
+    d.wait_ready(ide)
+    win = s.wait_window(TITLE)
+    ide.wait_trace("restored Zenquil")
+    _, _, _, height = s.geometry(win)
+    strip = s.ui("window/ZenquilFrm.ui").rect("pnlTop")[3]
+    if height > strip + 60:
+        raise Failure("the restored window shows the browser area (height %d) though results "
+                      "go to the system's browser" % height)
+    log("Web Search window restored without the menu, browser area collapsed")
+    win = d.focus_from_window_menu()
+    s.key("Tab", "Tab")
+    s.key("Return")  # the restored query with the restored engine
+    opened = [url("/search?q=50%25+off"), url("/second?q=50%25+off")]
+    d.expect_opened(opened + [url("/second?q=50%25+off")], "Enter on the restored query")
+    # The restored history: the oldest entry, picked from the drop-down list.
+    s.key("alt+Down")
+    time.sleep(0.4)
+    s.key("End", "Return")
+    d.expect_opened(opened + [url("/second?q=50%25+off"), url("/second?q=two+words")],
+                    "picking the oldest query of the restored history")
+    # The engine box lists the stored order: its first entry is the inserted engine.
+    s.key("shift+Tab", "Home")
+    d.expect_opened(opened + [url("/second?q=50%25+off"), url("/second?q=two+words"),
+                              url("/third?q=two+words")], "choosing the first engine")
+    d.expect_requests(["/search?q=two+words"], "the second run")
+    log("restored query, engine, history and engine order all searched as expected")
+
+    d.quit(ide)
+    desk = read_ini(s.desktop)
+    state = desk["Zenquil"]
+    expect((state.get("Last Query"), state.get("Last Search Engine")), ("two words", "Third"),
+           "last query and engine after the second run")
+    expect((state.get("Use Same Window"), state.get("WebBrowser Showing")), ("0", "0"),
+           "the two switches after the second run")
+    expect(list(desk["Zenquil Saved Queries"].items()), [("0", "50% off"), ("1", "two words")],
+           "saved queries after the second run")
+    expect([k for k, _ in read_ini(s.settings)["Zenquil SearchEngines"].items()],
+           ["Third", "Loop", "Second"], "the stored engine order after the second run")
+    return d.warnings
+
+
+def main():
+    global STARTED
+    STARTED = time.monotonic()
+    p = argparse.ArgumentParser()
+    p.add_argument("--hostide", required=True)
+    p.add_argument("--package", required=True)
+    p.add_argument("--source", required=True)
+    p.add_argument("--keep", action="store_true", help="keep the session's files")
+    p.add_argument("--budget", type=float, default=110, help="seconds before giving up")
+    a = p.parse_args()
+    missing = xsession.missing_tools()
+    if missing:
+        print("skipped: missing " + ", ".join(missing))
+        return SKIP
+
+    def give_up(signum, _frame):
+        raise Failure("stopped by signal %d" % signum if signum != signal.SIGALRM
+                      else "the whole run took longer than %.0f s" % a.budget)
+
+    signal.signal(signal.SIGTERM, give_up)
+    signal.signal(signal.SIGINT, give_up)
+    signal.signal(signal.SIGALRM, give_up)
+    signal.setitimer(signal.ITIMER_REAL, a.budget)
+    try:
+        with xsession.Session(a.hostide, a.package, a.source, keep=a.keep) as session:
+            try:
+                warnings = run(session)
+            except Failure as e:
+                signal.setitimer(signal.ITIMER_REAL, 0)
+                log("FAILED: %s" % e)
+                for label in ("run1", "run2"):
+                    path = os.path.join(session.dir, label + ".err")
+                    if os.path.exists(path):
+                        with open(path, encoding="utf-8", errors="replace") as f:
+                            print("---- hostide stderr (%s):\n%s" % (label, f.read()[-2500:]))
+                if a.keep:
+                    print("session files kept in " + session.dir)
+                return 1
+            signal.setitimer(signal.ITIMER_REAL, 0)
+            log("passed in %.1f s%s" % (time.monotonic() - STARTED,
+                                        " with %d warning(s)" % len(warnings) if warnings else ""))
+            return 0
+    except Failure as e:  # the session itself could not be set up
+        log("FAILED: %s" % e)
+        return 1
+
+if __name__ == "__main__":
+    sys.exit(main())
