@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSet>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -366,12 +369,34 @@ void TIde::LoadPackages() {
     TStringList Keys;
     S.ReadSection(SPackages, Keys);
     QStringList Paths;
-    for (const AnsiString& Path : Keys.Lines())
+    QSet<QString> Listed; // on or off: the list has the last word on an installed package
+    for (const AnsiString& Path : Keys.Lines()) {
+        Listed << QFileInfo(ToWide(Path)).canonicalFilePath();
         if (S.ReadBool(SPackages, Path, true))
             Paths << ToWide(Path);
+    }
     Paths += FOptions.Packages;
     for (const QString& Path : Paths)
         FPackages->Load(Path);
+
+    // The installed packages come last, so that a build of the same package given on the
+    // command line or in the list takes the place of the installed copy instead of clashing
+    // with it.
+    for (const QString& Path : InstalledPackages()) {
+        const QFileInfo File(Path);
+        if (Listed.contains(File.canonicalFilePath()))
+            continue;
+        const auto& Loaded = FPackages->Packages();
+        const auto Same = std::find_if(Loaded.begin(), Loaded.end(), [&](const auto& P) {
+            return P->Path == File.canonicalFilePath() ||
+                   QFileInfo(P->Path).fileName() == File.fileName();
+        });
+        if (Same != Loaded.end()) {
+            Trace(QStringLiteral("package skipped %1 (loaded from %2)").arg(Path, (*Same)->Path));
+            continue;
+        }
+        FPackages->Load(Path);
+    }
 }
 
 void TIde::PlaceMainWindow() {

@@ -1,6 +1,16 @@
 #include "IdeOptions.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+
+// Relative to the folder of the executable; the build defines them from the install layout.
+#ifndef HOSTIDE_PACKAGE_DIR
+#define HOSTIDE_PACKAGE_DIR "../lib/zenquil/packages"
+#endif
+#ifndef HOSTIDE_TRANSLATIONS_DIR
+#define HOSTIDE_TRANSLATIONS_DIR "../share/zenquil/translations"
+#endif
 
 std::optional<TIdeOptions> ParseIdeOptions(const QStringList& Args, QString& Error) {
     TIdeOptions O;
@@ -42,6 +52,8 @@ std::optional<TIdeOptions> ParseIdeOptions(const QStringList& Args, QString& Err
         else if (Arg == QLatin1String("--package")) {
             if ((Ok = TakeValue(V)))
                 O.Packages << V;
+        } else if (Arg == QLatin1String("--lang")) {
+            Ok = TakeValue(O.Language);
         } else if (Arg == QLatin1String("--run-menu")) {
             if ((Ok = TakeValue(V)))
                 O.RunMenu << V;
@@ -62,9 +74,11 @@ std::optional<TIdeOptions> ParseIdeOptions(const QStringList& Args, QString& Err
         if (!Ok)
             return std::nullopt;
         if ((Arg == QLatin1String("--settings") || Arg == QLatin1String("--desktop") ||
-             Arg == QLatin1String("--package")) &&
+             Arg == QLatin1String("--package") || Arg == QLatin1String("--lang")) &&
             Value.isEmpty()) {
-            Error = QStringLiteral("%1 needs a file name").arg(Arg);
+            Error = Arg == QLatin1String("--lang")
+                        ? QStringLiteral("--lang needs a language")
+                        : QStringLiteral("%1 needs a file name").arg(Arg);
             return std::nullopt;
         }
     }
@@ -81,7 +95,13 @@ QString IdeUsage() {
                "  --desktop FILE     desktop file with the window layout (default: %2)\n"
                "  --package LIB      load the package library LIB (repeatable); the settings "
                "file's\n"
-               "                     [Packages] section lists the packages loaded at every start\n"
+               "                     [Packages] section lists the packages loaded at every "
+               "start;\n"
+               "                     the packages in %3 are loaded too\n"
+               "                     unless that list names them with the value 0\n"
+               "  --lang LANG        language of the user interface (de, en, ...; default: "
+               "the\n"
+               "                     locale of LC_ALL, LC_MESSAGES, LANG)\n"
                "  --run-menu TEXT    choose the menu item TEXT (as shown, with its &) once "
                "started\n"
                "                     (repeatable)\n"
@@ -97,7 +117,7 @@ QString IdeUsage() {
                "                     as the package stores it, and save the settings at once\n"
                "  HOSTIDE_TEST_MENU_STDIN=1\n"
                "                     choose the menu item named by each line read from stdin\n")
-        .arg(DefaultSettingsFile(), DefaultDesktopFile());
+        .arg(DefaultSettingsFile(), DefaultDesktopFile(), InstalledPackageDirectory());
 }
 
 QString IdeConfigDirectory() {
@@ -113,4 +133,31 @@ QString DefaultSettingsFile() {
 }
 QString DefaultDesktopFile() {
     return IdeConfigDirectory() + QStringLiteral("/hostide.dsk");
+}
+
+namespace {
+QString BesideExecutable(const char* Relative) {
+    // Before QApplication exists (--help) the path comes from /proc.
+    QString Exe = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    if (Exe.isEmpty())
+        Exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2);
+    return QDir::cleanPath(Exe + QLatin1Char('/') + QLatin1String(Relative));
+}
+} // namespace
+
+QString InstalledPackageDirectory() {
+    return BesideExecutable(HOSTIDE_PACKAGE_DIR);
+}
+
+QString TranslationsDirectory() {
+    return BesideExecutable(HOSTIDE_TRANSLATIONS_DIR);
+}
+
+QStringList InstalledPackages() {
+    QStringList Paths;
+    const QDir Dir(InstalledPackageDirectory());
+    for (const QFileInfo& F :
+         Dir.entryInfoList({QStringLiteral("*.so")}, QDir::Files | QDir::Readable, QDir::Name))
+        Paths << F.absoluteFilePath();
+    return Paths;
 }

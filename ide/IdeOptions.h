@@ -9,6 +9,7 @@ struct TIdeOptions {
     QString DesktopFile;
     QStringList Packages;  // --package, in order, loaded after the settings file's list
     QStringList RunMenu;   // menu items to choose once the IDE is up, in order
+    QString Language;      // --lang: "de", "en", ...; empty: the user's locale
     bool GuiErrors = true; // false: errors go to stderr and the messages pane only, no boxes
     bool Trace = false;    // events as "trace: ..." lines on stdout, for scripts and tests
     bool ShowHelp = false;
@@ -24,3 +25,10 @@ QString IdeUsage();
 QString IdeConfigDirectory();
 QString DefaultSettingsFile();
 QString DefaultDesktopFile();
+
+// Folders installed with the IDE, found relative to the executable (GNUInstallDirs layout), so
+// that an installed tree works from any prefix and the build tree the same way.
+QString InstalledPackageDirectory();
+QString TranslationsDirectory();
+// The package libraries of InstalledPackageDirectory(), by file name.
+QStringList InstalledPackages();

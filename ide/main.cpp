@@ -1,11 +1,38 @@
 // hostide: the stand-in IDE that loads add-in packages.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 
 #include "Forms.h"
 #include "Ide.h"
+
+namespace {
+// Qt's own texts (message box buttons, the line edit's menu) and the IDE's and its packages'
+// texts, in the language of --lang or else of the user's locale. English needs no file.
+void InstallTranslations(const TIdeOptions& Options, QApplication& App) {
+    const QLocale Locale =
+        Options.Language.isEmpty() ? QLocale::system() : QLocale(Options.Language);
+    if (!Options.Language.isEmpty())
+        QLocale::setDefault(Locale);
+    const std::pair<QString, QString> Catalogues[] = {
+        {QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)},
+        {QStringLiteral("zenquil"), TranslationsDirectory()}};
+    for (const auto& [Name, Folder] : Catalogues) {
+        auto* T = new QTranslator(&App);
+        if (T->load(Locale, Name, QStringLiteral("_"), Folder) && App.installTranslator(T)) {
+            if (Options.Trace)
+                std::printf("trace: translation %s\n", T->filePath().toUtf8().constData());
+        } else {
+            delete T;
+        }
+    }
+    std::fflush(stdout);
+}
+} // namespace
 
 int main(int argc, char** argv) {
     QStringList Args;
@@ -36,6 +63,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("hostide"));
     QApplication::setApplicationVersion(QStringLiteral(HOSTIDE_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallTranslations(*Options, App);
     const auto TheApplication = std::make_unique<TApplication>();
 
     TIde Ide(*Options);
