@@ -5,8 +5,19 @@
 #   share/zenquil/translations/*.qm
 #   share/applications/zenquil-hostide.desktop, share/icons/hicolor/scalable/apps/zenquil.svg
 set(ZENQUIL_PACKAGE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/zenquil/packages)
+include(${CMAKE_CURRENT_LIST_DIR}/Translations.cmake)
+
+# The IDE finds its packages and translations relative to its own folder, so an installed tree
+# works under any prefix (and DESTDIR); the build tree has the translations at the same place.
+file(RELATIVE_PATH hostide_package_dir ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_PREFIX}/${ZENQUIL_PACKAGE_INSTALL_DIR})
+file(RELATIVE_PATH hostide_translations_dir ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_PREFIX}/${ZENQUIL_TRANSLATIONS_INSTALL_DIR})
+target_compile_definitions(hostidecore PRIVATE HOSTIDE_PACKAGE_DIR="${hostide_package_dir}"
+                                               HOSTIDE_TRANSLATIONS_DIR="${hostide_translations_dir}")
 
 set_target_properties(hostide PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+set_target_properties(host PROPERTIES INSTALL_RPATH "$ORIGIN")
 set_target_properties(Zenquil PROPERTIES INSTALL_RPATH "$ORIGIN/../..")
 
 install(TARGETS vcl host LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)

@@ -1,0 +1,447 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>AboutForm</name>
+    <message>
+        <source>About the Zenquil</source>
+        <translation>Über Zenquil</translation>
+    </message>
+    <message>
+        <source>Zenquil</source>
+        <translation>Zenquil</translation>
+    </message>
+    <message>
+        <source>Zenquil article on the Quarvel Community site</source>
+        <translation>Zenquil-Artikel auf der Quarvel-Community-Website</translation>
+    </message>
+    <message>
+        <source>by the Zenquil developers</source>
+        <translation>von den Zenquil-Entwicklern</translation>
+    </message>
+    <message>
+        <source>zenquil@example.org</source>
+        <translation>zenquil@example.org</translation>
+    </message>
+    <message>
+        <source>Visit:</source>
+        <translation>Besuchen Sie:</translation>
+    </message>
+    <message>
+        <source>The Zenquil home page</source>
+        <translation>Die Zenquil-Homepage</translation>
+    </message>
+    <message>
+        <source>Write to zenquil@example.org</source>
+        <translation>An zenquil@example.org schreiben</translation>
+    </message>
+</context>
+<context>
+    <name>SearchEditForm</name>
+    <message>
+        <source>Edit Search Engine</source>
+        <translation>Suchmaschine bearbeiten</translation>
+    </message>
+    <message>
+        <source>Engine Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Search String (use %s where the search terms should be):</source>
+        <translation>Such-URL (%s steht für die Suchbegriffe):</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Engine name</source>
+        <translation>Name der Suchmaschine</translation>
+    </message>
+    <message>
+        <source>Search string</source>
+        <translation>Such-URL</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>SearchEditFrm</name>
+    <message>
+        <source>Engine Name and/or Search String are blank</source>
+        <translation>Name und/oder Such-URL der Suchmaschine sind leer</translation>
+    </message>
+    <message>
+        <source>Engine Name must not contain &quot;=&quot;: the engine list uses it to separate the name from the search string</source>
+        <translation>Der Name der Suchmaschine darf kein „=“ enthalten: Die Liste der Suchmaschinen trennt damit den Namen von der Such-URL</translation>
+    </message>
+</context>
+<context>
+    <name>SearchEngineForm</name>
+    <message>
+        <source>Configure Search Engines</source>
+        <translation>Suchmaschinen einrichten</translation>
+    </message>
+    <message>
+        <source>Engine Name</source>
+        <translation>Suchmaschine</translation>
+    </message>
+    <message>
+        <source>Search String</source>
+        <translation>Such-URL</translation>
+    </message>
+    <message>
+        <source>Show Results in Same Window (Requires Internet Explorer)</source>
+        <translation>Ergebnisse im selben Fenster (erfordert Internet Explorer)</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Insert</source>
+        <translation>&amp;Einfügen</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>About...</source>
+        <translation>Über...</translation>
+    </message>
+    <message>
+        <source>Search engines</source>
+        <translation>Suchmaschinen</translation>
+    </message>
+    <message>
+        <source>Show results in the same window</source>
+        <translation>Ergebnisse im selben Fenster zeigen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Über Zenquil</translation>
+    </message>
+</context>
+<context>
+    <name>TDockableForm</name>
+    <message>
+        <source>&amp;Dockable</source>
+        <translation>&amp;Andockbar</translation>
+    </message>
+    <message>
+        <source>Stay on &amp;Top</source>
+        <translation>Immer im &amp;Vordergrund</translation>
+    </message>
+</context>
+<context>
+    <name>TIde</name>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Status Bar</source>
+        <translation>&amp;Statusleiste</translation>
+    </message>
+    <message>
+        <source>&amp;Float</source>
+        <translation>&amp;Schwebend</translation>
+    </message>
+    <message>
+        <source>Dock &amp;Left</source>
+        <translation>&amp;Links andocken</translation>
+    </message>
+    <message>
+        <source>Dock &amp;Right</source>
+        <translation>&amp;Rechts andocken</translation>
+    </message>
+    <message>
+        <source>Dock &amp;Bottom</source>
+        <translation>&amp;Unten andocken</translation>
+    </message>
+    <message>
+        <source>&amp;About hostide</source>
+        <translation>Ü&amp;ber hostide</translation>
+    </message>
+    <message>
+        <source> none</source>
+        <translation> keine</translation>
+    </message>
+    <message>
+        <source>About hostide</source>
+        <translation>Über hostide</translation>
+    </message>
+    <message>
+        <source>(no add-ins loaded)</source>
+        <translation>(keine Add-ins geladen)</translation>
+    </message>
+</context>
+<context>
+    <name>TIdeMainWindow</name>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>&amp;Tools</source>
+        <translation>E&amp;xtras</translation>
+    </message>
+    <message>
+        <source>&amp;Window</source>
+        <translation>&amp;Fenster</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Messages of the IDE and its packages appear here.</source>
+        <translation>Hier erscheinen die Meldungen der IDE und ihrer Packages.</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Bereit</translation>
+    </message>
+</context>
+<context>
+    <name>ZenquilForm</name>
+    <message>
+        <source>Web Search</source>
+        <translation>Websuche</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Suche</translation>
+    </message>
+    <message>
+        <source>Select a search engine. Click &apos;...&apos; to modify.</source>
+        <translation>Wählen Sie eine Suchmaschine. Mit „...“ ändern Sie die Liste.</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Configure Web Search</source>
+        <translation>Websuche einrichten</translation>
+    </message>
+    <message>
+        <source>for</source>
+        <translation>nach</translation>
+    </message>
+    <message>
+        <source>Enter your search query here</source>
+        <translation>Geben Sie hier Ihre Suchanfrage ein</translation>
+    </message>
+    <message>
+        <source>&amp;Go</source>
+        <translation>&amp;Los</translation>
+    </message>
+    <message>
+        <source>Search for your query</source>
+        <translation>Nach Ihrer Anfrage suchen</translation>
+    </message>
+    <message>
+        <source>Minimize/Maximize Embedded Browser</source>
+        <translation>Eingebetteten Browser minimieren/maximieren</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Go Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Go Forward</source>
+        <translation>Vorwärts</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>&amp;Ausschneiden</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Ausschneiden</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>&amp;Einfügen</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>Alles &amp;markieren</translation>
+    </message>
+    <message>
+        <source>About...</source>
+        <translation>Über...</translation>
+    </message>
+    <message>
+        <source>Search engine</source>
+        <translation>Suchmaschine</translation>
+    </message>
+    <message>
+        <source>Ctrl+,</source>
+        <extracomment>Shortcut of the configure button, which takes no focus</extracomment>
+        <translation>Ctrl+,</translation>
+    </message>
+    <message>
+        <source>Search query</source>
+        <translation>Suchanfrage</translation>
+    </message>
+    <message>
+        <source>Go</source>
+        <translation>Los</translation>
+    </message>
+    <message>
+        <source>Show or hide the embedded browser</source>
+        <translation>Eingebetteten Browser zeigen oder verbergen</translation>
+    </message>
+    <message>
+        <source>Ctrl+B</source>
+        <extracomment>Shortcut that shows or hides the browser area</extracomment>
+        <translation>Ctrl+B</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Vorwärts</translation>
+    </message>
+</context>
+<context>
+    <name>ZenquilFrm</name>
+    <message>
+        <source>Zenquil</source>
+        <extracomment>Name of a section in the IDE&apos;s desktop file and the add-in&apos;s registration name. It is part of the file format: do not translate it.</extracomment>
+        <translation>Zenquil</translation>
+    </message>
+    <message>
+        <source>Zenquil SearchEngines</source>
+        <extracomment>Name of the section of the IDE&apos;s settings file that holds the engine list. It is part of the file format: do not translate it.</extracomment>
+        <translation>Zenquil SearchEngines</translation>
+    </message>
+    <message>
+        <source>MSDN</source>
+        <translation>MSDN</translation>
+    </message>
+    <message>
+        <source>Google</source>
+        <translation>Google</translation>
+    </message>
+    <message>
+        <source>Quarvel Community</source>
+        <translation>Quarvel-Community</translation>
+    </message>
+    <message>
+        <source>Deja.com</source>
+        <translation>Deja.com</translation>
+    </message>
+    <message>
+        <source>AltaVista</source>
+        <translation>AltaVista</translation>
+    </message>
+    <message>
+        <source>Yahoo!</source>
+        <translation>Yahoo!</translation>
+    </message>
+    <message>
+        <source>Excite</source>
+        <translation>Excite</translation>
+    </message>
+    <message>
+        <source>Northern Light</source>
+        <translation>Northern Light</translation>
+    </message>
+    <message>
+        <source>Zenquil Saved Queries</source>
+        <extracomment>Section of the IDE&apos;s desktop file holding the query history. Part of the file format: do not translate it.</extracomment>
+        <translation>Zenquil Saved Queries</translation>
+    </message>
+    <message>
+        <source>Last Query</source>
+        <extracomment>Key of the IDE&apos;s desktop file. Part of the file format: do not translate it.</extracomment>
+        <translation>Last Query</translation>
+    </message>
+    <message>
+        <source>Last Search Engine</source>
+        <extracomment>Key of the IDE&apos;s desktop file. Part of the file format: do not translate it.</extracomment>
+        <translation>Last Search Engine</translation>
+    </message>
+    <message>
+        <source>Use Same Window</source>
+        <extracomment>Key of the IDE&apos;s desktop file. Part of the file format: do not translate it.</extracomment>
+        <translation>Use Same Window</translation>
+    </message>
+    <message>
+        <source>WebBrowser Showing</source>
+        <extracomment>Key of the IDE&apos;s desktop file. Part of the file format: do not translate it.</extracomment>
+        <translation>WebBrowser Showing</translation>
+    </message>
+    <message>
+        <source>About Stuff Here</source>
+        <translation>Infos hier</translation>
+    </message>
+</context>
+<context>
+    <name>ZenquilMnu</name>
+    <message>
+        <source>&amp;Web search...</source>
+        <translation>&amp;Websuche...</translation>
+    </message>
+</context>
+</TS>
