@@ -461,7 +461,11 @@ class Session:
     # ---- X: windows
 
     def run(self, argv, timeout=15, check=True):
-        r = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=timeout)
+        try:
+            r = subprocess.run(argv, env=self.env, capture_output=True, text=True,
+                               timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("%s did not finish within %d s" % (" ".join(argv), timeout)) from None
         if check and r.returncode != 0:
             raise Failure("%s failed (%d): %s" % (" ".join(argv), r.returncode, r.stderr.strip()))
         return r.stdout
@@ -515,13 +519,14 @@ class Session:
         self.run(["xdotool", "type", "--delay", "25", "--", text], timeout=60)
 
     def click(self, x, y, button=1, repeat=1):
-        self.run(["xdotool", "mousemove", "--sync", str(x), str(y)])
+        self.run(["xdotool", "mousemove", str(x), str(y)])
         time.sleep(0.05)
         self.run(["xdotool", "click", "--repeat", str(repeat), "--delay", "90", str(button)])
 
     def drag(self, start, end, steps=12):
         """Press, move in small steps (Qt starts a drag only past its threshold), release."""
-        self.run(["xdotool", "mousemove", "--sync", str(start[0]), str(start[1])])
+        self.run(["xdotool", "mousemove", str(start[0]), str(start[1])])
+        time.sleep(0.05)
         self.run(["xdotool", "mousedown", "1"])
         try:
             for i in range(1, steps + 1):
