@@ -377,8 +377,11 @@ class Session:
             XDG_CACHE_HOME=os.path.join(home, ".cache"),
             XDG_RUNTIME_DIR=runtime,
             PATH=bin_dir + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"),
-            LANG=os.environ.get("LANG", "C.UTF-8") or "C.UTF-8",
+            # The checks read the English texts.
+            LANG="C.UTF-8",
+            LC_ALL="C.UTF-8",
         )
+        env.pop("LANGUAGE", None)
         # Chromium refuses to run as root with its sandbox on.
         if os.geteuid() == 0:
             env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
