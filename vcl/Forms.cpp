@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -276,6 +277,11 @@ private:
 TApplication::TApplication() : TComponent(nullptr) {
     if (!Application)
         Application = this;
+    // The layouts name the framework's dialog font, which Linux lacks; these have close to its
+    // widths, where the desktop's default sans font would cut captions off.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                QStringLiteral("Nimbus Sans"), QStringLiteral("Arial")});
     FKeyRouter = new KeyRouter(qApp);
     qApp->installEventFilter(FKeyRouter);
     if (auto* D = QAbstractEventDispatcher::instance(qApp->thread()))
