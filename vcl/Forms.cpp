@@ -18,7 +18,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstring>
 
@@ -565,6 +567,24 @@ void TForm::DoEndDock(QWidget* Target, int X, int Y) {
     Fire(this, "OnEndDock", {&T, &X, &Y});
 }
 
+namespace {
+// Asked while the dialog still holds the focus, Qt hands it to the dialog's parent window
+// directly, and a window manager that picks the next window itself (openbox) may win; asked
+// again once the dialog has let go, the request goes through the manager.
+void ReactivateWhenReleased(QPointer<QWidget> Target, QPointer<QWindow> Released, int Tries = 50) {
+    QTimer::singleShot(10, Target, [Target, Released, Tries] {
+        if (!Target || !Target->isVisible() || Target->isActiveWindow())
+            return;
+        if (Released && QGuiApplication::focusWindow() == Released) {
+            if (Tries > 0)
+                ReactivateWhenReleased(Target, Released, Tries - 1);
+            return;
+        }
+        Target->activateWindow();
+    });
+}
+} // namespace
+
 int TForm::ShowModal() {
     if (FModal)
         throw Exception("Cannot make a modal window modal again");
@@ -598,8 +618,11 @@ int TForm::ShowModal() {
     hide();
     setWindowModality(Qt::NonModal);
     FModal = false;
-    if (Previous)
+    if (Previous) {
         Previous->activateWindow();
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            ReactivateWhenReleased(Previous, windowHandle());
+    }
     return Result;
 }
 
