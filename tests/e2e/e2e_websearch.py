@@ -49,7 +49,6 @@ def expect(actual, wanted, what):
 class Driver:
     def __init__(self, s):
         self.s = s
-        self.warnings = []
 
     # ---- steps a user takes
 
@@ -74,17 +73,8 @@ class Driver:
         return win
 
     def back_in_window(self, win, after):
-        # The focus is to come back to the window by itself when a dialog closes; when the
-        # window manager gives it elsewhere, the user clicks the window's title to go on.
-        try:
-            self.s.wait_active(win, "the Web Search window", 3)
-        except Failure:
-            self.warnings.append("the focus did not come back to the Web Search window after "
-                                 "the %s; clicked its title bar" % after)
-            log("warning: " + self.warnings[-1])
-            x, y, w, _ = self.s.geometry(win)
-            self.s.click(x + w // 2, y + 8)
-            self.s.wait_active(win, "the Web Search window after a click on its title")
+        # The user goes on typing: the focus is back in the window the dialog came from.
+        self.s.wait_active(win, "the Web Search window again after the " + after, 5)
 
     def open_configure(self, win):
         self.s.click(*self.s.control_centre(win, "btnCustomize"))
@@ -259,7 +249,6 @@ def run(s):
            "saved queries after the second run")
     expect([k for k, _ in read_ini(s.settings)["Zenquil SearchEngines"].items()],
            ["Third", "Loop", "Second"], "the stored engine order after the second run")
-    return d.warnings
 
 
 def main():
@@ -288,7 +277,7 @@ def main():
     try:
         with xsession.Session(a.hostide, a.package, a.source, keep=a.keep) as session:
             try:
-                warnings = run(session)
+                run(session)
             except Failure as e:
                 signal.setitimer(signal.ITIMER_REAL, 0)
                 log("FAILED: %s" % e)
@@ -301,8 +290,7 @@ def main():
                     print("session files kept in " + session.dir)
                 return 1
             signal.setitimer(signal.ITIMER_REAL, 0)
-            log("passed in %.1f s%s" % (time.monotonic() - STARTED,
-                                        " with %d warning(s)" % len(warnings) if warnings else ""))
+            log("passed in %.1f s" % (time.monotonic() - STARTED))
             return 0
     except Failure as e:  # the session itself could not be set up
         log("FAILED: %s" % e)
