@@ -110,7 +110,7 @@ class Driver:
 
     def expect_requests(self, wanted, what):
         wait_for(lambda: len(self.s.server.paths()) >= len(wanted), 20,
-                 "%s: the loopback server to be asked for %r (asked for %r)"
+                 lambda: "%s: the loopback server to be asked for %r (asked for %r)"
                  % (what, wanted, self.s.server.paths()))
         time.sleep(0.3)  # nothing more may follow
         expect(self.s.server.paths(), wanted, what + ": requests to the loopback server")
@@ -118,7 +118,8 @@ class Driver:
     def expect_opened(self, wanted, what):
         calls = [[u] for u in wanted]
         wait_for(lambda: len(self.s.opened()) >= len(calls), 20,
-                 "%s: xdg-open to be called with %r (got %r)" % (what, wanted, self.s.opened()))
+                 lambda: "%s: xdg-open to be called with %r (got %r)"
+                 % (what, wanted, self.s.opened()))
         time.sleep(0.3)
         expect(self.s.opened(), calls, what + ": calls of xdg-open")
 
@@ -126,7 +127,7 @@ class Driver:
         self.s.open_menu("alt+f", "x")
         code = ide.wait_exit(30)
         expect(code, 0, "hostide's exit code")
-        if "trace: exit 0" not in open(ide.out_path, encoding="utf-8", errors="replace").read():
+        if "exit 0" not in ide.traces():
             raise Failure("hostide ended without its orderly exit")
 
 

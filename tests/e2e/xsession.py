@@ -33,14 +33,16 @@ def missing_tools():
 
 
 def wait_for(cond, timeout, what, interval=0.05):
-    """Polls cond until it gives something true; fails with what after timeout seconds."""
+    """Polls cond until it gives something true; fails with what (a text, or a function
+    giving one) after timeout seconds."""
     deadline = time.monotonic() + timeout
     while True:
         value = cond()
         if value:
             return value
         if time.monotonic() >= deadline:
-            raise Failure("timed out after %.1f s: %s" % (timeout, what))
+            text = what() if callable(what) else what
+            raise Failure("timed out after %.1f s: %s" % (timeout, text))
         time.sleep(interval)
 
 
