@@ -116,7 +116,8 @@ private slots:
         QCOMPARE(F->FHistoryIndex, Index);
         QVERIFY(Becomes(Button("btnBack"), Back));
         QVERIFY(Becomes(Button("btnForward"), Forward));
-        QVERIFY(Button("btnRefresh")->isEnabled());
+        // Enabled once the page is committed and the application has gone idle.
+        QVERIFY(Becomes(Button("btnRefresh"), true));
     }
 
     // A frame's navigation counts as well.
