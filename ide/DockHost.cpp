@@ -353,7 +353,7 @@ void TDockHost::Focus(TForm* Form) {
     if (Focus && Form->isAncestorOf(Focus))
         Focus->setFocus(Qt::ActiveWindowFocusReason);
     else
-        Form->setFocus(Qt::ActiveWindowFocusReason);
+        Form->SetFocus();
     if (auto* F = dynamic_cast<TDesktopForm*>(Form))
         FActive = F;
     if (Trace) {

@@ -153,6 +153,9 @@ bool TForm::RouteKey(QWidget* Target, QKeyEvent* E) {
         Focus = Target;
     if (IsReturn && WantsReturn(Focus))
         return false;
+    for (const QWidget* W = Focus; W && W != this; W = W->parentWidget())
+        if (W->property("WantKeys").toBool())
+            return false;
     TWMKey Msg;
     Msg.CharCode = IsReturn ? VK_RETURN : VK_ESCAPE;
     Msg.Shift = int(E->modifiers());
@@ -380,12 +383,13 @@ void TForm::AfterConstruction() {
     SetupLayout();
     const QString Style = property("BorderStyle").toString();
     if (Style == QLatin1String("bsDialog") || Style == QLatin1String("bsSizeToolWin")) {
-        setWindowFlag(Qt::Dialog, true);
-        if (Style == QLatin1String("bsDialog")) {
+        // A title and a close button, no minimise or maximise box.
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
+        if (Style == QLatin1String("bsDialog"))
             setFixedSize(size());
-            setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
-        }
     }
+    FDesignSize = size();
     vcl::detail::InstallLayout(this);
     BindModalResults();
     BindLayout();
@@ -533,6 +537,24 @@ void TForm::UpdateActions() {
 
 bool TForm::KeyPreview() const {
     return property("KeyPreview").toBool();
+}
+
+QSize TForm::sizeHint() const {
+    // Without a Qt layout, what a dock or window should give the form is its designed size.
+    return FDesignSize.isValid() ? FDesignSize : QWidget::sizeHint();
+}
+
+void TForm::SetFocus() {
+    QWidget* Target = nullptr;
+    const QString Active = property("ActiveControl").toString();
+    if (!Active.isEmpty())
+        Target = findChild<QWidget*>(Active);
+    // Otherwise the first control in the tab order that can take the focus.
+    for (QWidget* W = nextInFocusChain(); !Target && W && W != this; W = W->nextInFocusChain())
+        if (isAncestorOf(W) && W->isVisibleTo(this) && W->isEnabled() &&
+            (W->focusPolicy() & Qt::TabFocus))
+            Target = W;
+    (Target ? Target : static_cast<QWidget*>(this))->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TForm::SetFocusedControl(QWidget* Control) {

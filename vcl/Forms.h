@@ -83,6 +83,9 @@ public:
 
     bool KeyPreview() const;
     void SetFocusedControl(QWidget* Control);
+    // Focuses the "ActiveControl" the layout names, else the first control in the tab order.
+    void SetFocus();
+    QSize sizeHint() const override;
 
     // Sizes of the client area; when the form sits inside a floating container (a window
     // of the host), the container grows or shrinks with it.
@@ -144,6 +147,7 @@ private:
         bool Accepted = false;
     } FDrag;
     bool FPositioned = false;
+    QSize FDesignSize;
     int FModalResult = mrNone;
     bool FModal = false;
     QWidget* FHostDockSite = nullptr;

@@ -93,6 +93,9 @@ TWebBrowser::TWebBrowser(TComponent* AOwner) : TComponent(AOwner), D(std::make_u
         });
         return !Cancel;
     });
+    // The page takes every key itself, Enter in its forms included: no dialog keys from it.
+    if (QWidget* W = Widget())
+        W->setProperty("WantKeys", true);
 }
 
 TWebBrowser::~TWebBrowser() = default;

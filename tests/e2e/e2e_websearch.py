@@ -149,8 +149,8 @@ def run(s):
     win = d.open_from_menu()
     log("Web Search window opened from the menu")
 
-    # The focus starts on the window itself: Tab, Tab reaches the query box.
-    s.key("Tab", "Tab")
+    # The focus starts on the first control, the engine box: Tab reaches the query box.
+    s.key("Tab")
     s.type("two words")
     s.key("Return")
     d.expect_requests(["/search?q=two+words"], "Enter in the query box")
@@ -223,7 +223,7 @@ def run(s):
                       "go to the system's browser" % height)
     log("Web Search window restored without the menu, browser area collapsed")
     win = d.focus_from_window_menu()
-    s.key("Tab", "Tab")
+    s.key("Tab")
     s.key("Return")  # the restored query with the restored engine
     opened = [url("/search?q=50%25+off"), url("/second?q=50%25+off")]
     d.expect_opened(opened + [url("/second?q=50%25+off")], "Enter on the restored query")

@@ -118,6 +118,30 @@ private slots:
         QVERIFY(std::find(F->Log.begin(), F->Log.end(), Vk) != F->Log.end());
     }
 
+    void aControlTakingEveryKeyKeepsEnter() {
+        auto F = NewForm();
+        F->show();
+        F->edtName->setFocus();
+        F->edtName->setProperty("WantKeys", true); // as the browser control is marked
+        QTest::keyClick(F->edtName, Qt::Key_Return);
+        QCOMPARE(F->ModalResult(), int(mrNone));
+        F->edtName->setProperty("WantKeys", QVariant());
+        QTest::keyClick(F->edtName, Qt::Key_Return);
+        QCOMPARE(F->ModalResult(), int(mrOk)); // the default button
+    }
+
+    void focusGoesToTheFirstControlInTabOrder() {
+        auto F = NewForm();
+        F->show();
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F.get()));
+        F->SetFocus();
+        QCOMPARE(QApplication::focusWidget(), F->edtName);
+        F->setProperty("ActiveControl", "memText");
+        F->SetFocus();
+        QCOMPARE(QApplication::focusWidget(), F->memText);
+    }
+
     void keyPreviewCanSwallowAKey() {
         auto F = NewForm();
         F->show();
