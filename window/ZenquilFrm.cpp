@@ -114,7 +114,7 @@ void PaintGlyph(QPainter& P, TGlyph Shape, const QColor& Color) {
 
 // An 18 x 18 glyph with its normal image and the greyed one a disabled button shows.
 QIcon MakeGlyph(TGlyph Shape, const QColor& Color) {
-    const auto Draw = [Shape](const std::function<void(QPainter&)>& Paint) {
+    const auto Draw = [](const std::function<void(QPainter&)>& Paint) {
         QPixmap Pixmap(18, 18);
         Pixmap.fill(Qt::transparent);
         QPainter P(&Pixmap);
