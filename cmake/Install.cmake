@@ -34,9 +34,19 @@ set(CPACK_PACKAGE_NAME zenquil)
 set(CPACK_PACKAGE_VENDOR "Quarvel")
 set(CPACK_PACKAGE_CONTACT "Zenquil developers <zenquil@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Web Search tool window add-in and the small IDE it runs in")
+set(CPACK_PACKAGE_DESCRIPTION "Zenquil is an IDE add-in: a dockable Web Search tool window \
+that turns a query into a search-engine URL and shows the page in an embedded browser or in the \
+system's browser. The package holds the small IDE it runs in (hostide), which finds the add-in \
+by itself.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The Depends line comes from dpkg-shlibdeps. It resolves the $ORIGIN run paths inside the
+# staged package, so libvcl and libhost count as the package's own libraries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own German texts (buttons of message boxes, the edit menu) and the opener of the links
+# and of results in the system's browser.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)
