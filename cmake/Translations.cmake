@@ -46,6 +46,7 @@ foreach(test_program tst_window tst_ide)
     if(TARGET ${test_program})
         add_dependencies(${test_program} hostide_lrelease)
         target_compile_definitions(${test_program} PRIVATE
-            ZENQUIL_TRANSLATIONS_DIR="${ZENQUIL_TRANSLATIONS_BUILD_DIR}")
+            ZENQUIL_TRANSLATIONS_DIR="${ZENQUIL_TRANSLATIONS_BUILD_DIR}"
+            ZENQUIL_TS_FILE="${ZENQUIL_TS_FILES}")
     endif()
 endforeach()

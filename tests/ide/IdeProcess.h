@@ -17,6 +17,9 @@ public:
         E.insert("QT_QPA_PLATFORM", "offscreen");
         E.insert("XDG_CONFIG_HOME", ConfigHome);
         E.insert("VCL_DISABLE_WEBENGINE", "1");
+        // The menu texts the tests choose are the English ones, whatever the user's locale.
+        E.insert("LC_ALL", "C.UTF-8");
+        E.remove("LANGUAGE");
         for (auto It = Env.begin(); It != Env.end(); ++It) {
             if (It.value().isNull())
                 E.remove(It.key());

@@ -28,6 +28,8 @@ public:
         QProcessEnvironment E = QProcessEnvironment::systemEnvironment();
         E.insert("QT_QPA_PLATFORM", "offscreen");
         E.insert("XDG_CONFIG_HOME", ConfigHome);
+        E.insert("LC_ALL", "C.UTF-8"); // the English menu texts, whatever the user's locale
+        E.remove("LANGUAGE");
         if (WebEngine)
             E.remove("VCL_DISABLE_WEBENGINE");
         else
