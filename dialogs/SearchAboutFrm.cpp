@@ -1,5 +1,7 @@
 #include "SearchAboutFrm.h"
 
+#include <QKeyEvent>
+
 #include "Windows.h"
 
 namespace {
@@ -22,6 +24,52 @@ void Layer(QLabel* Top, const QLabel* Shadow) {
     Top->move(Shadow->x() + 1, Shadow->y() - 1);
 }
 
+// The links from the keyboard: Tab reaches them, Space or Enter opens the focused one.
+class TLinkKeys : public QObject {
+public:
+    explicit TLinkKeys(TForm* Form) : QObject(Form), FForm(Form) {}
+
+protected:
+    bool eventFilter(QObject* Obj, QEvent* E) override {
+        auto* Link = static_cast<QLabel*>(Obj);
+        static const QString Focused = QStringLiteral(
+            " background-color: palette(highlight); color: palette(highlighted-text);");
+        switch (E->type()) {
+        case QEvent::KeyPress:
+            switch (static_cast<QKeyEvent*>(E)->key()) {
+            case Qt::Key_Space:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                FForm->Fire(Link, "OnClick");
+                return true;
+            default:
+                return false;
+            }
+        case QEvent::FocusIn:
+            // Marked when the keyboard brought the focus, as browsers do; the focus the
+            // dialog gives its first link when it opens leaves the links as they are.
+            if (IsKeyboard(static_cast<QFocusEvent*>(E)->reason()) &&
+                !Link->styleSheet().endsWith(Focused))
+                Link->setStyleSheet(Link->styleSheet() + Focused);
+            return false;
+        case QEvent::FocusOut:
+            if (QString Style = Link->styleSheet(); Style.endsWith(Focused)) {
+                Style.chop(Focused.size());
+                Link->setStyleSheet(Style);
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    static bool IsKeyboard(Qt::FocusReason Reason) {
+        return Reason == Qt::TabFocusReason || Reason == Qt::BacktabFocusReason;
+    }
+    TForm* FForm;
+};
+
 } // namespace
 
 void TAboutForm::FormCreate(QObject* /*Sender*/) {
@@ -30,6 +78,9 @@ void TAboutForm::FormCreate(QObject* /*Sender*/) {
         Centre(L, ClientWidth());
     Layer(Label3, Label1);
     Layer(Label5, Label4);
+    auto* Keys = new TLinkKeys(this);
+    for (QLabel* Link : {Label2, Label6, Label8})
+        Link->installEventFilter(Keys);
 }
 
 void TAboutForm::Label2Click(QObject* /*Sender*/) {

@@ -79,9 +79,24 @@ void TSearchEngineForm::btnInsertClick(QObject* /*Sender*/) {
     btnDelete->setEnabled(true);
 }
 
-void TSearchEngineForm::FormKeyDown(QObject* /*Sender*/, WORD& Key, TShiftState /*Shift*/) {
-    if (Key == VK_ESCAPE)
+void TSearchEngineForm::FormKeyDown(QObject* /*Sender*/, WORD& Key, TShiftState Shift) {
+    if (Key == VK_ESCAPE) {
         Close();
+        return;
+    }
+    // What the mouse does in the list, from the keyboard: F2 edits the selected engine as a
+    // double click does, Alt+Up and Alt+Down move it as a drag does.
+    constexpr WORD CKeyUp = 38, CKeyDown = 40, CKeyF2 = 0x71;
+    const int Modifiers = Shift & ~int(Qt::KeypadModifier);
+    if (Key == CKeyF2 && Modifiers == 0 && SelectedItem()) {
+        Key = 0;
+        lstvwSearchEnginesDblClick(lstvwSearchEngines);
+    } else if ((Key == CKeyUp || Key == CKeyDown) && Modifiers == int(Qt::AltModifier) &&
+               lstvwSearchEngines->hasFocus()) {
+        const int Step = Key == CKeyUp ? -1 : 1;
+        Key = 0;
+        MoveSelected(Step);
+    }
 }
 
 void TSearchEngineForm::FormClose(QObject* /*Sender*/, TCloseAction& /*Action*/) {
@@ -158,6 +173,19 @@ void TSearchEngineForm::lstvwSearchEnginesDragDrop(QObject* Sender, QObject* Sou
 void TSearchEngineForm::btnAboutClick(QObject* /*Sender*/) {
     const std::unique_ptr<TAboutForm, TFreeForm> About(TComponent::Create<TAboutForm>(this));
     About->ShowModal();
+}
+
+void TSearchEngineForm::MoveSelected(int Step) {
+    TListItem* Selected = SelectedItem();
+    if (!Selected)
+        return;
+    const int From = lstvwSearchEngines->indexOfTopLevelItem(Selected);
+    const int To = From + Step;
+    if (To < 0 || To >= lstvwSearchEngines->topLevelItemCount())
+        return;
+    ExchangeRows(From, To);
+    // The selection goes with the engine, so that the next key moves it on.
+    lstvwSearchEngines->setCurrentItem(lstvwSearchEngines->topLevelItem(To));
 }
 
 TListItem* TSearchEngineForm::SelectedItem() const {

@@ -1,6 +1,7 @@
 #pragma once
 // The dialog in which the user maintains the engine list: insert, edit, delete and reorder by
-// drag and drop. The list view is the working copy; the store sees it only after OK.
+// drag and drop, or F2 and Alt+Up/Down. The list view is the working copy; the store sees it
+// only after OK.
 #include "Forms.h"
 #include "ui_SearchEngineFrm.h"
 
@@ -32,6 +33,7 @@ private:
     TListItem* SelectedItem() const;
     TListItem* AddItem(const QString& Caption, const QString& SearchString);
     void ExchangeRows(int A, int B);
+    void MoveSelected(int Step);
 
     TSearchEditForm* FEditForm = nullptr;
 };

@@ -436,6 +436,10 @@
         <source>About Stuff Here</source>
         <translation>Infos hier</translation>
     </message>
+    <message>
+        <source>Search results</source>
+        <translation>Suchergebnisse</translation>
+    </message>
 </context>
 <context>
     <name>ZenquilMnu</name>

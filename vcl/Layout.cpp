@@ -1,9 +1,13 @@
 // Alignment and anchors as the framework's forms had them, kept by one event filter per parent.
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QPointer>
+#include <QShortcut>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -232,7 +236,37 @@ void SetAlign(QWidget* Control, TAlign Align) {
     }
 }
 
+namespace {
+// Shift+F10 asks for the menu of the focused control, as the menu key does: X11 sends the menu
+// key as a context-menu request but leaves Shift+F10 a plain key. One shortcut per window of
+// the layer, since two that match the same focus would cancel each other out.
+void AddKeyboardRequest(QWidget* Control) {
+    QWidget* Form = Control;
+    while (Form->parentWidget() && !Form->inherits("TForm"))
+        Form = Form->parentWidget();
+    if (Form->property("vclMenuKey").toBool())
+        return;
+    Form->setProperty("vclMenuKey", true);
+    auto* Key = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), Form);
+    Key->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(Key, &QShortcut::activated, Form, [Form] {
+        QWidget* Focus = QApplication::focusWidget();
+        if (!Focus || !Form->isAncestorOf(Focus))
+            Focus = Form;
+        const QPoint At = Focus->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent Request(QContextMenuEvent::Keyboard, At, Focus->mapToGlobal(At));
+        QApplication::sendEvent(Focus, &Request);
+    });
+}
+} // namespace
+
 void SetPopupMenu(QWidget* Control, QMenu* Menu) {
+    AddKeyboardRequest(Control);
+    // A drop-down list takes a request for a menu and does nothing with it; the framework's
+    // controls showed their parent's menu instead. Editable ones keep their edit menu.
+    for (QComboBox* Box : Control->findChildren<QComboBox*>())
+        if (!Box->isEditable() && Box->contextMenuPolicy() == Qt::DefaultContextMenu)
+            Box->setContextMenuPolicy(Qt::NoContextMenu);
     Control->setContextMenuPolicy(Qt::CustomContextMenu);
     // Scroll areas report the position in their viewport's coordinates.
     auto* Area = qobject_cast<QAbstractScrollArea*>(Control);

@@ -42,6 +42,10 @@ AnsiString CIniWebBrowserShowing() {
     return FromWide(QCoreApplication::translate("ZenquilFrm", "WebBrowser Showing"));
 }
 
+QString SSearchResults() {
+    return QCoreApplication::translate("ZenquilFrm", "Search results");
+}
+
 AnsiString SAboutWebSearch() {
     return FromWide(QCoreApplication::translate("ZenquilFrm", "About Stuff Here"));
 }
@@ -232,6 +236,8 @@ void TZenquilForm::FormCreate(QObject* Sender) {
         FWebBrowser = new TWebBrowser(this);
         FWebBrowser->SetAlign(alClient);
         FWebBrowser->SetParent(this);
+        // What screen readers call the browser area; the page inside speaks for itself.
+        FWebBrowser->Widget()->setAccessibleName(SSearchResults());
         FWebBrowser->OnBeforeNavigate2 =
             [this](QObject* Sender, QObject* pDisp, QVariant& URL, QVariant& Flags,
                    QVariant& TargetFrameName, QVariant& PostData, QVariant& Headers, bool& Cancel) {
