@@ -1,12 +1,19 @@
 // The German catalogue: complete, every text of the window translated, and the section and key
 // names of the settings and desktop files the same as in English, so that a German IDE reads
 // what an English one wrote (and the other way round) without losing engines or state.
+#include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QTranslator>
 #include <QXmlStreamReader>
 
+#include "SearchAboutFrm.h"
+#include "SearchEditFrm.h"
+#include "SearchEngineFrm.h"
 #include "TestMain.h"
 #include "tst_zenquilform.h"
 
@@ -73,6 +80,47 @@ const char* const FileFormatNames[] = {
     "Last Query",        "Last Search Engine",    "Use Same Window",
     "WebBrowser Showing"};
 
+// Texts of the form's labels, buttons, check boxes and column headers that do not fit into
+// their controls.
+QStringList CutOff(QWidget* Form) {
+    QStringList Result;
+    Form->ensurePolished();
+    for (QWidget* W : Form->findChildren<QWidget*>()) {
+        if (!W->isVisibleTo(Form))
+            continue;
+        W->ensurePolished();
+        const QFontMetrics M = W->fontMetrics();
+        QString Text;
+        int Need = 0, Room = 0;
+        if (auto* L = qobject_cast<QLabel*>(W); L && !L->text().isEmpty()) {
+            Text = L->text();
+            Need = M.horizontalAdvance(Text);
+            Room = L->contentsRect().width();
+        } else if (auto* C = qobject_cast<QCheckBox*>(W)) {
+            Text = C->text();
+            Need = C->sizeHint().width();
+            Room = C->width();
+        } else if (auto* B = qobject_cast<QAbstractButton*>(W); B && !B->text().isEmpty()) {
+            Text = B->text();
+            Need = M.horizontalAdvance(QString(Text).remove(QLatin1Char('&'))) + 6;
+            Room = B->width();
+        } else if (auto* List = qobject_cast<QTreeWidget*>(W)) {
+            for (int I = 0; I < List->columnCount() - 1; ++I) {
+                const QString Header = List->headerItem()->text(I);
+                if (List->header()->fontMetrics().horizontalAdvance(Header) + 8 >
+                    List->header()->sectionSize(I))
+                    Result << Header;
+            }
+            continue;
+        } else {
+            continue;
+        }
+        if (Need > Room)
+            Result << QStringLiteral("%1 (%2 > %3)").arg(Text).arg(Need).arg(Room);
+    }
+    return Result;
+}
+
 } // namespace
 
 class TstGermanTranslation : public QObject {
@@ -129,6 +177,31 @@ private slots:
                  QStringLiteral("Name und/oder Such-URL der Suchmaschine sind leer"));
         // The defaults come in German, under the section of every language.
         QVERIFY(Items(Engines(F.get())).contains(QStringLiteral("Quarvel-Community")));
+    }
+
+    // Nothing is cut off, in English or in German, with the dialog font's substitutes.
+    void textsFitInEveryLanguage() {
+        const QString Family = QFontInfo(QFont(QStringLiteral("MS Sans Serif"))).family();
+        if (!QStringList{"Liberation Sans", "Arimo", "Nimbus Sans", "Arial"}.contains(Family))
+            QSKIP("none of the dialog font's substitutes is installed");
+        for (const bool German : {false, true}) {
+            std::unique_ptr<GermanTexts> Texts;
+            if (German) {
+                Texts = std::make_unique<GermanTexts>();
+                QVERIFY(Texts->Loaded());
+            }
+            Settings S;
+            WindowPtr W = NewWindow(true, false);
+            QVERIFY2(CutOff(W.get()).isEmpty(), qPrintable(CutOff(W.get()).join("; ")));
+            for (TForm* D : {static_cast<TForm*>(TComponent::Create<TSearchEngineForm>(nullptr)),
+                             static_cast<TForm*>(TComponent::Create<TSearchEditForm>(nullptr)),
+                             static_cast<TForm*>(TComponent::Create<TAboutForm>(nullptr))}) {
+                D->show();
+                const QStringList Cut = CutOff(D);
+                TComponent::Free(D);
+                QVERIFY2(Cut.isEmpty(), qPrintable(Cut.join("; ")));
+            }
+        }
     }
 
     // An English IDE wrote the files; the German window takes in everything and writes back

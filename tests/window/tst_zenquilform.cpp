@@ -79,13 +79,17 @@ private slots:
         QTest::addColumn<QRect>("Bounds");
         QTest::addColumn<QString>("Text");
         QTest::addColumn<QString>("Hint");
-        QTest::newRow("Label1") << "Label1" << QRect(2, 6, 34, 13) << "Search"
+        // As wide as the room left of the engine box: the dialog font's substitutes are a
+        // pixel wider than the framework's font.
+        QTest::newRow("Label1") << "Label1" << QRect(2, 6, 38, 13) << "Search"
                                 << "";
         QTest::newRow("cmbxEngines") << "cmbxEngines" << QRect(41, 2, 125, 21) << ""
                                      << "Select a search engine. Click '...' to modify.";
         QTest::newRow("btnCustomize") << "btnCustomize" << QRect(169, 2, 23, 20) << "..."
                                       << "Configure Web Search";
-        QTest::newRow("Label2") << "Label2" << QRect(24, 27, 12, 13) << "for"
+        // Right-aligned across the room left of the query box, so that "for" ends where it
+        // did and a longer translation grows to the left instead of being cut off.
+        QTest::newRow("Label2") << "Label2" << QRect(2, 27, 34, 13) << "for"
                                 << "";
         QTest::newRow("cmbxQuery") << "cmbxQuery" << QRect(41, 24, 124, 21) << ""
                                    << "Enter your search query here";
