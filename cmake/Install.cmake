@@ -1,9 +1,12 @@
-# Install layout (GNUInstallDirs):
-#   bin/hostide
-#   lib/<arch>/libvcl.so.1, libhost.so.1, libvclweb.so (the web engine, loaded on first use)
-#   lib/<arch>/zenquil/packages/libZenquil.so   (found by the IDE without --package)
-#   share/zenquil/translations/*.qm
+# Install layout (GNUInstallDirs; <libdir> is lib, or lib/<multiarch> when configured for /usr):
+#   bin/hostide                                  RUNPATH $ORIGIN/../<libdir>
+#   <libdir>/libvcl.so.1, libhost.so.1           the layer and the host services
+#   <libdir>/libvclweb.so                        the web engine, loaded by libvcl from beside it
+#   <libdir>/zenquil/packages/libZenquil.so      every *.so here is loaded by the IDE at start
+#   share/zenquil/translations/zenquil_<lang>.qm
 #   share/applications/zenquil-hostide.desktop, share/icons/hicolor/scalable/apps/zenquil.svg
+# The IDE finds the package folder and the translations relative to its own folder, so the tree
+# works under any prefix; the Debian package (cpack in the build folder) installs it under /usr.
 set(ZENQUIL_PACKAGE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/zenquil/packages)
 include(${CMAKE_CURRENT_LIST_DIR}/Translations.cmake)
 
