@@ -31,7 +31,10 @@ public:
 
 protected:
     bool eventFilter(QObject* Obj, QEvent* E) override {
-        auto* Link = static_cast<QLabel*>(Obj);
+        // Also called while a label is destroyed, when it is no longer a label.
+        auto* Link = qobject_cast<QLabel*>(Obj);
+        if (!Link)
+            return false;
         static const QString Focused = QStringLiteral(
             " background-color: palette(highlight); color: palette(highlighted-text);");
         switch (E->type()) {
