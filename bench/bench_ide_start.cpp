@@ -2,6 +2,7 @@
 // and no web window open, against a bare Qt main window program, in fresh processes: the time
 // from starting the process to its ready line, and the memory of its process tree then
 // (proportional and resident set sizes). The web engine must not be mapped at that point.
+#include "BenchSupport.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -118,19 +119,12 @@ void Start(benchmark::State& State, const char* Kind) {
     }
 }
 
-double Median(std::vector<double> V) {
-    std::sort(V.begin(), V.end());
-    return V.empty()      ? 0
-           : V.size() % 2 ? V[V.size() / 2]
-                          : (V[V.size() / 2 - 1] + V[V.size() / 2]) / 2;
-}
-
 void PrintRatios() {
     const auto Of = [](const char* Kind, double TSample::*Field) {
         std::vector<double> V;
         for (const TSample& S : Samples[Kind])
             V.push_back(S.*Field);
-        return Median(V);
+        return zqbench::Median(V);
     };
     const double Target = 1.3;
     const auto Verdict = [&](double R) { return R <= Target ? "within 1.3x" : "OVER 1.3x"; };
@@ -160,21 +154,8 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
             ->Repetitions(20);
-    // Samples of the two in random order, so the machine's changing load falls on both alike.
-    std::vector<char*> Args(argv, argv + argc);
-    char Interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (std::none_of(Args.begin(), Args.end(), [](const char* A) {
-            return std::strstr(A, "random_interleaving") != nullptr;
-        }))
-        Args.insert(Args.begin() + 1, Interleave);
-    argc = int(Args.size());
-    Args.push_back(nullptr);
-    argv = Args.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (zqbench::RunInterleaved(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     PrintRatios();
     return WebEngineSeen ? 1 : 0;
 }

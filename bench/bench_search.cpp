@@ -2,6 +2,7 @@
 // against a bare QWebEngineView navigating to the same kind of URL, side by side in one run,
 // with the platform layer's browser control alone between the two. The ratios of the medians
 // of all samples are printed after the usual table.
+#include "BenchSupport.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -90,13 +91,6 @@ void Record(benchmark::State& State, const char* Kind, Clock::duration Elapsed) 
     Samples[Kind].push_back(Seconds);
 }
 
-double Median(std::vector<double> V) {
-    std::sort(V.begin(), V.end());
-    if (V.empty())
-        return 0;
-    return V.size() % 2 ? V[V.size() / 2] : (V[V.size() / 2 - 1] + V[V.size() / 2]) / 2;
-}
-
 void AwaitUntil(const std::function<bool()>& Done) {
     while (!Done())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -155,8 +149,8 @@ void Zenquil(benchmark::State& State) {
 }
 
 void PrintRatios() {
-    const double B = Median(Samples["bare"]), C = Median(Samples["control"]),
-                 Z = Median(Samples["window"]);
+    const double B = zqbench::Median(Samples["bare"]), C = zqbench::Median(Samples["control"]),
+                 Z = zqbench::Median(Samples["window"]);
     std::printf("\nEnter to request, medians of %zu samples each: window %.3f ms, bare view "
                 "%.3f ms, ratio %.3f (%+.1f %%); the browser control alone %.3f ms, ratio %.3f\n",
                 Samples["window"].size(), Z * 1e3, B * 1e3, Z / B, (Z / B - 1) * 100, C * 1e3,
@@ -208,22 +202,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(25)
         ->Repetitions(12);
-    // Repetitions of the three run in random order, so that the machine's changing load
-    // falls on all of them alike.
-    std::vector<char*> Args(argv, argv + argc);
-    char Interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (std::none_of(Args.begin(), Args.end(), [](const char* A) {
-            return std::strstr(A, "random_interleaving") != nullptr;
-        }))
-        Args.insert(Args.begin() + 1, Interleave);
-    argc = int(Args.size());
-    Args.push_back(nullptr);
-    argv = Args.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (zqbench::RunInterleaved(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     PrintRatios();
 
     Window->Free();

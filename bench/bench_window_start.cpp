@@ -2,6 +2,7 @@
 // bare window: time from the application's start to the window on screen, and the memory of
 // the whole process tree (proportional set size of this process and its web engine
 // processes). The web engine starts once per process, so every sample is a fresh child.
+#include "BenchSupport.h"
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
@@ -175,19 +176,12 @@ void Start(benchmark::State& State, const char* Kind) {
     State.counters["processes"] = Mine.back().Processes;
 }
 
-double Median(std::vector<double> V) {
-    std::sort(V.begin(), V.end());
-    return V.empty()      ? 0
-           : V.size() % 2 ? V[V.size() / 2]
-                          : (V[V.size() / 2 - 1] + V[V.size() / 2]) / 2;
-}
-
 void PrintRatios() {
     const auto Of = [](const char* Kind, auto Field) {
         std::vector<double> V;
         for (const TSample& S : Samples[Kind])
             V.push_back(Field(S));
-        return Median(V);
+        return zqbench::Median(V);
     };
     const auto Ms = [](const TSample& S) { return S.Ms; };
     const auto Mb = [](const TSample& S) { return double(S.PssKb) / 1024; };
@@ -214,22 +208,8 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
             ->Repetitions(10);
-    // The samples of the two run in random order, so that the machine's changing load falls
-    // on both alike.
-    std::vector<char*> Args(argv, argv + argc);
-    char Interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (std::none_of(Args.begin(), Args.end(), [](const char* A) {
-            return std::strstr(A, "random_interleaving") != nullptr;
-        }))
-        Args.insert(Args.begin() + 1, Interleave);
-    argc = int(Args.size());
-    Args.push_back(nullptr);
-    argv = Args.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (zqbench::RunInterleaved(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     PrintRatios();
     return 0;
 }
