@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <csignal>
+#include <sys/types.h>
+
 #include "Forms.h"
 
 namespace zqtest {
@@ -57,6 +60,31 @@ bool WaitFor(const std::function<bool()>& Cond, int TimeoutMs) {
         Loop.exec();
     }
     return true;
+}
+
+EnvOverride::EnvOverride(const char* Name, const QByteArray& Value)
+    : FName(Name), FHad(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name)) {
+    qputenv(Name, Value);
+}
+
+EnvOverride::~EnvOverride() {
+    if (FHad)
+        qputenv(FName, FOld);
+    else
+        qunsetenv(FName);
+}
+
+bool KillRenderer(QWidget* View) {
+    QObject* Page = nullptr;
+    for (QObject* O : View->findChildren<QObject*>())
+        if (O->inherits("QWebEnginePage"))
+            Page = O;
+    if (!Page)
+        return false;
+    const qint64 Pid = Page->property("renderProcessPid").toLongLong();
+    if (Pid <= 0 || ::kill(pid_t(Pid), SIGKILL) != 0)
+        return false;
+    return WaitFor([&] { return Page->property("renderProcessPid").toLongLong() != Pid; });
 }
 
 LoopbackServer::LoopbackServer() {

@@ -23,6 +23,24 @@ std::vector<std::string>& RecordedExceptions();
 // hands it to Answer. Call before the ShowModal that opens it.
 void AnswerNextModal(std::function<void(QWidget* Modal)> Answer, int TimeoutMs = 5000);
 
+// Sets an environment variable for one scope.
+class EnvOverride {
+public:
+    EnvOverride(const char* Name, const QByteArray& Value);
+    ~EnvOverride();
+    EnvOverride(const EnvOverride&) = delete;
+    EnvOverride& operator=(const EnvOverride&) = delete;
+
+private:
+    const char* FName;
+    bool FHad;
+    QByteArray FOld;
+};
+
+// Kills the page renderer of a browser control's view with SIGKILL and waits until the page
+// knows; returns false when there is no renderer to kill or the page never noticed.
+bool KillRenderer(QWidget* View);
+
 // Processes events until Cond holds or the time runs out; returns Cond().
 bool WaitFor(const std::function<bool()>& Cond, int TimeoutMs = 10000);
 

@@ -12,29 +12,11 @@
 #include "Forms.h"
 #include "TestMain.h"
 #include "TestSupport.h"
+
+using zqtest::EnvOverride;
 #include "WebBrowser.h"
 
 namespace {
-
-// Sets an environment variable for one scope.
-class EnvOverride {
-public:
-    EnvOverride(const char* Name, const QByteArray& Value)
-        : FName(Name), FHad(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name)) {
-        qputenv(Name, Value);
-    }
-    ~EnvOverride() {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-
-private:
-    const char* FName;
-    bool FHad;
-    QByteArray FOld;
-};
 
 bool WebEngineLoaded() {
     QFile Maps(QStringLiteral("/proc/self/maps"));
@@ -217,16 +199,7 @@ private slots:
 
     void crashedRendererIsSurvived() {
         QVERIFY(Open("/before"));
-        QObject* Page = nullptr;
-        for (QObject* O : Browser->Widget()->findChildren<QObject*>())
-            if (O->inherits("QWebEnginePage"))
-                Page = O;
-        QVERIFY(Page);
-        const qint64 Pid = Page->property("renderProcessPid").toLongLong();
-        QVERIFY(Pid > 0);
-        QCOMPARE(::kill(pid_t(Pid), SIGKILL), 0);
-        QVERIFY(zqtest::WaitFor(
-            [&] { return Page->property("renderProcessPid").toLongLong() != Pid; }));
+        QVERIFY(zqtest::KillRenderer(Browser->Widget()));
         QVERIFY(Open("/after"));
         QVERIFY(SeenUrl(Server.Url("/after")));
     }

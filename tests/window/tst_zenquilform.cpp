@@ -776,16 +776,7 @@ private slots:
         WindowPtr F = NewWindow();
         TypeAndEnter(F.get(), "before");
         QVERIFY(Shows(F.get(), "/s?q=before"));
-        QObject* Page = nullptr;
-        for (QObject* O : F->FWebBrowser->Widget()->findChildren<QObject*>())
-            if (O->inherits("QWebEnginePage"))
-                Page = O;
-        QVERIFY(Page);
-        const qint64 Pid = Page->property("renderProcessPid").toLongLong();
-        QVERIFY(Pid > 0);
-        QCOMPARE(::kill(pid_t(Pid), SIGKILL), 0);
-        QVERIFY(zqtest::WaitFor(
-            [&] { return Page->property("renderProcessPid").toLongLong() != Pid; }));
+        QVERIFY(zqtest::KillRenderer(F->FWebBrowser->Widget()));
         TypeAndEnter(F.get(), "after");
         QVERIFY(Shows(F.get(), "/s?q=after"));
     }

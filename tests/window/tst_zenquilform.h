@@ -13,30 +13,12 @@
 #include "IniFiles.h"
 #include "SearchEngines.h"
 #include "TestSupport.h"
+
+using zqtest::EnvOverride;
 #include "ToolsAPI.h"
 #include "ZenquilFrm.h"
 
 namespace zqwindow {
-
-// Sets an environment variable for one scope.
-class EnvOverride {
-public:
-    EnvOverride(const char* Name, const QByteArray& Value)
-        : FName(Name), FHad(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name)) {
-        qputenv(Name, Value);
-    }
-    ~EnvOverride() {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-
-private:
-    const char* FName;
-    bool FHad;
-    QByteArray FOld;
-};
 
 inline TMemIniFile*& CurrentSettings() {
     static TMemIniFile* Settings = nullptr;
