@@ -1,13 +1,16 @@
 # Install layout (GNUInstallDirs; <libdir> is lib, or lib/<multiarch> when configured for /usr):
-#   bin/hostide                                  RUNPATH $ORIGIN/../<libdir>
-#   <libdir>/libvcl.so.1, libhost.so.1           the layer and the host services
-#   <libdir>/libvclweb.so                        the web engine, loaded by libvcl from beside it
+#   bin/hostide                                  RUNPATH $ORIGIN/../<libdir>/zenquil
+#   <libdir>/zenquil/libvcl.so.1, libhost.so.1   the layer and the host services, private to
+#                                                Zenquil (their names are too generic for the
+#                                                shared library folder)
+#   <libdir>/zenquil/libvclweb.so                the web engine, loaded by libvcl from beside it
 #   <libdir>/zenquil/packages/libZenquil.so      every *.so here is loaded by the IDE at start
 #   share/zenquil/translations/zenquil_<lang>.qm
 #   share/applications/zenquil-hostide.desktop, share/icons/hicolor/scalable/apps/zenquil.svg
 # The IDE finds the package folder and the translations relative to its own folder, so the tree
 # works under any prefix; the Debian package (cpack in the build folder) installs it under /usr.
-set(ZENQUIL_PACKAGE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/zenquil/packages)
+set(ZENQUIL_PRIVATE_LIB_DIR ${CMAKE_INSTALL_LIBDIR}/zenquil)
+set(ZENQUIL_PACKAGE_INSTALL_DIR ${ZENQUIL_PRIVATE_LIB_DIR}/packages)
 include(${CMAKE_CURRENT_LIST_DIR}/Translations.cmake)
 
 # The IDE finds its packages and translations relative to its own folder, so an installed tree
@@ -19,12 +22,12 @@ file(RELATIVE_PATH hostide_translations_dir ${CMAKE_INSTALL_FULL_BINDIR}
 target_compile_definitions(hostidecore PRIVATE HOSTIDE_PACKAGE_DIR="${hostide_package_dir}"
                                                HOSTIDE_TRANSLATIONS_DIR="${hostide_translations_dir}")
 
-set_target_properties(hostide PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-set_target_properties(host PROPERTIES INSTALL_RPATH "$ORIGIN")
-set_target_properties(Zenquil PROPERTIES INSTALL_RPATH "$ORIGIN/../..")
+set_target_properties(hostide PROPERTIES INSTALL_RPATH "$ORIGIN/../${ZENQUIL_PRIVATE_LIB_DIR}")
+set_target_properties(host vclweb PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(Zenquil PROPERTIES INSTALL_RPATH "$ORIGIN/..")
 
-install(TARGETS vcl host LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
-install(TARGETS vclweb LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS vcl host LIBRARY DESTINATION ${ZENQUIL_PRIVATE_LIB_DIR} NAMELINK_SKIP)
+install(TARGETS vclweb LIBRARY DESTINATION ${ZENQUIL_PRIVATE_LIB_DIR})
 install(TARGETS Zenquil LIBRARY DESTINATION ${ZENQUIL_PACKAGE_INSTALL_DIR})
 install(TARGETS hostide RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/data/zenquil-hostide.desktop
