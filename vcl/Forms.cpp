@@ -672,10 +672,6 @@ void TForm::Close() {
         hide();
 }
 
-bool TForm::event(QEvent* E) {
-    return QWidget::event(E);
-}
-
 void TForm::closeEvent(QCloseEvent* E) {
     // The window is never deleted by Qt; closing means Cancel for a modal run, hiding otherwise.
     E->ignore();

@@ -122,7 +122,6 @@ protected:
     void AfterConstruction() override;
     void BeforeDestruction() override;
 
-    bool event(QEvent* E) override;
     void closeEvent(QCloseEvent* E) override;
     void showEvent(QShowEvent* E) override;
     void resizeEvent(QResizeEvent* E) override;
