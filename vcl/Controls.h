@@ -44,6 +44,7 @@ enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 //   "ModalResult": int, on buttons
 //   "Default" / "Cancel": bool, on buttons
 //   "WantReturns": bool, on memos (false: Enter goes to the default button)
+//   "FontName" / "FontHeight": the font (height negative for pixels, positive for points)
 //   "On<Event>": the name of the form's slot to call
 namespace vcl {
 // Re-applies alignment and anchors of Parent's children after code changed a size.

@@ -390,10 +390,32 @@ void TForm::AfterConstruction() {
             setFixedSize(size());
     }
     FDesignSize = size();
+    ApplyFonts();
     vcl::detail::InstallLayout(this);
     BindModalResults();
     BindLayout();
     Fire(this, "OnCreate");
+}
+
+void TForm::ApplyFonts() {
+    // The framework's font: a family and a height, negative for pixels (-11 is the dialog
+    // font's 11 pixels), positive for points; the controls inherit it. A real font rather than
+    // a style sheet, which would put every control under Qt's slower style-sheet style.
+    QList<QWidget*> Widgets{this};
+    Widgets += findChildren<QWidget*>();
+    for (QWidget* W : Widgets) {
+        const QVariant Name = W->property("FontName"), Height = W->property("FontHeight");
+        if (!Name.isValid() && !Height.isValid())
+            continue;
+        QFont F = W->font();
+        if (Name.isValid())
+            F.setFamily(Name.toString());
+        if (const int H = Height.toInt(); H < 0)
+            F.setPixelSize(-H);
+        else if (H > 0)
+            F.setPointSize(H);
+        W->setFont(F);
+    }
 }
 
 void TForm::BeforeDestruction() {

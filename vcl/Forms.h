@@ -132,6 +132,7 @@ private:
     friend class FormHook;
     void BindLayout();
     void BindModalResults();
+    void ApplyFonts();
     bool RouteKey(QWidget* Target, class QKeyEvent* E);
     void CloseModal();
 
