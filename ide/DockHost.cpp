@@ -149,6 +149,15 @@ QDockWidget* TDockHost::Adopt(TDockableForm* Form) {
     return C;
 }
 
+bool TDockHost::RaiseStart(TDockableForm* Form) {
+    QPointer<TDockableForm> Guard(Form);
+    TDragDockObject Drag{Form};
+    TDragDockObject* DragObject = &Drag;
+    Form->DoStartDock(DragObject);
+    // The handler may have destroyed the window; then there is nothing left to move.
+    return !Guard.isNull();
+}
+
 void TDockHost::RaiseEnd(TDockableForm* Form) {
     QWidget* Target = Form->HostDockSite();
     const QPoint At = Form->mapToGlobal(QPoint(0, 0));
@@ -167,11 +176,7 @@ void TDockHost::Dock(TDockableForm* Form, Qt::DockWidgetArea Area) {
         C->show();
         return;
     }
-    QPointer<TDockableForm> Guard(Form);
-    TDragDockObject Drag{Form};
-    TDragDockObject* DragObject = &Drag;
-    Form->DoStartDock(DragObject);
-    if (!Guard)
+    if (!RaiseStart(Form))
         return;
     ++FOwnChange;
     FMainWindow->addDockWidget(Area, C);
@@ -186,11 +191,7 @@ void TDockHost::Float(TDockableForm* Form) {
     QDockWidget* C = Adopt(Form);
     if (C->isFloating() && Form->Floating())
         return;
-    QPointer<TDockableForm> Guard(Form);
-    TDragDockObject Drag{Form};
-    TDragDockObject* DragObject = &Drag;
-    Form->DoStartDock(DragObject);
-    if (!Guard)
+    if (!RaiseStart(Form))
         return;
     ++FOwnChange;
     C->setFloating(true);
@@ -228,11 +229,7 @@ void TDockHost::Changed(TDockContainer* C) {
         return;
     // Qt tells of the change only once it has happened; the start is raised at once, before
     // the site changes, so the window still sees what it showed.
-    QPointer<TDockableForm> Guard(Form);
-    TDragDockObject Drag{Form};
-    TDragDockObject* DragObject = &Drag;
-    Form->DoStartDock(DragObject);
-    if (!Guard)
+    if (!RaiseStart(Form))
         return;
     Form->SetHostDockSite(Now);
     if (QGuiApplication::mouseButtons() & Qt::LeftButton) {

@@ -48,6 +48,7 @@ private:
     friend class TDockContainer;
     void Changed(TDockContainer* C);
     void FinishDrag();
+    bool RaiseStart(TDockableForm* Form);
     void RaiseEnd(TDockableForm* Form);
     QWidget* CurrentSite(const QDockWidget* C) const;
     bool eventFilter(QObject* Obj, QEvent* E) override;
