@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include "Forms.h"
+#include "IniFiles.h"
 
 namespace zqtest {
 
@@ -60,6 +61,15 @@ bool WaitFor(const std::function<bool()>& Cond, int TimeoutMs) {
         Loop.exec();
     }
     return true;
+}
+
+QStringList SectionLines(const TMemIniFile& Ini, const char* Section) {
+    TStringList L;
+    Ini.ReadSection(Section, L);
+    QStringList Result;
+    for (const AnsiString& K : L.Lines())
+        Result << ToWide(K) + QLatin1Char('=') + ToWide(Ini.ReadString(Section, K, ""));
+    return Result;
 }
 
 EnvOverride::EnvOverride(const char* Name, const QByteArray& Value)

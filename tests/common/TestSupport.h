@@ -12,6 +12,7 @@
 #include <vector>
 
 class QWidget;
+class TMemIniFile;
 
 namespace zqtest {
 
@@ -22,6 +23,9 @@ std::vector<std::string>& RecordedExceptions();
 // Arms a timer that waits (bounded) for a modal widget other than the ones already modal and
 // hands it to Answer. Call before the ShowModal that opens it.
 void AnswerNextModal(std::function<void(QWidget* Modal)> Answer, int TimeoutMs = 5000);
+
+// A section of an INI file as "key=value" lines, in file order.
+QStringList SectionLines(const TMemIniFile& Ini, const char* Section);
 
 // Sets an environment variable for one scope.
 class EnvOverride {

@@ -7,6 +7,7 @@
 #include "IdeProcess.h"
 #include "IniFiles.h"
 #include "TestMain.h"
+#include "TestSupport.h"
 
 namespace {
 void WriteText(const QString& Path, const QByteArray& Text) {
@@ -20,14 +21,6 @@ QStringList Sections(const TMemIniFile& Ini) {
     QStringList Result;
     for (const AnsiString& S : L.Lines())
         Result << ToWide(S);
-    return Result;
-}
-QStringList Keys(const TMemIniFile& Ini, const char* Section) {
-    TStringList L;
-    Ini.ReadSection(Section, L);
-    QStringList Result;
-    for (const AnsiString& K : L.Lines())
-        Result << ToWide(K) + QLatin1Char('=') + ToWide(Ini.ReadString(Section, K, ""));
     return Result;
 }
 } // namespace
@@ -104,10 +97,11 @@ private slots:
 
         TMemIniFile After(FromWide(Path("en.dsk")));
         QCOMPARE(Sections(After), Sections(Before));
-        QCOMPARE(Keys(After, "Zenquil"), Keys(Before, "Zenquil"));
-        QCOMPARE(Keys(After, "Zenquil Saved Queries"), Keys(Before, "Zenquil Saved Queries"));
+        QCOMPARE(zqtest::SectionLines(After, "Zenquil"), zqtest::SectionLines(Before, "Zenquil"));
+        QCOMPARE(zqtest::SectionLines(After, "Zenquil Saved Queries"),
+                 zqtest::SectionLines(Before, "Zenquil Saved Queries"));
         TMemIniFile Settings(FromWide(Path("en.ini")));
-        QCOMPARE(Keys(Settings, "Zenquil SearchEngines"),
+        QCOMPARE(zqtest::SectionLines(Settings, "Zenquil SearchEngines"),
                  QStringList({"One=http://one.example/?q=%s", "Two=http://two.example/?q=%s"}));
     }
 };

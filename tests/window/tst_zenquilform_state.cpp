@@ -4,6 +4,7 @@
 #include <QToolButton>
 
 #include "TestMain.h"
+#include "TestSupport.h"
 #include "tst_zenquilform.h"
 
 using namespace zqwindow;
@@ -12,15 +13,6 @@ namespace {
 
 const char* const CSection = "Zenquil";
 const char* const CSaved = "Zenquil Saved Queries";
-
-QStringList Keys(const TMemIniFile& Ini, const char* Section) {
-    TStringList L;
-    Ini.ReadSection(Section, L);
-    QStringList Result;
-    for (const AnsiString& K : L.Lines())
-        Result << ToWide(K) + QLatin1Char('=') + ToWide(Ini.ReadString(Section, K, ""));
-    return Result;
-}
 
 } // namespace
 
@@ -75,7 +67,8 @@ private slots:
         QCOMPARE(D->ReadString(CSection, "Last Search Engine", ""), std::string("Two"));
         QCOMPARE(D->ReadBool(CSection, "Use Same Window", false), true);
         QCOMPARE(D->ReadBool(CSection, "WebBrowser Showing", true), false);
-        QCOMPARE(Keys(*D, CSaved), QStringList({"0=newest", "1=Older = [x]; y", "2=oldest"}));
+        QCOMPARE(zqtest::SectionLines(*D, CSaved),
+                 QStringList({"0=newest", "1=Older = [x]; y", "2=oldest"}));
 
         WindowPtr F = Restored(D.get());
         QCOMPARE(Query(F.get())->currentText(), QStringLiteral("last one"));
@@ -155,7 +148,7 @@ private slots:
         }
         auto D = Desktop();
         QCOMPARE(ToWide(D->ReadString(CSection, "Last Query", "")), LastQuery);
-        QCOMPARE(Keys(*D, CSaved), SavedQueries);
+        QCOMPARE(zqtest::SectionLines(*D, CSaved), SavedQueries);
         QCOMPARE(D->ValueExists(CSection, "Last Search Engine"), StateToSave);
         QCOMPARE(D->ValueExists(CSection, "WebBrowser Showing"), StateToSave);
         if (!StateToSave)
