@@ -489,8 +489,14 @@ void TForm::Bind(QObject* Sender, const char* Event, const char* Handler) {
             connect(B, &QAbstractButton::clicked, this, Forward);
         else if (auto* A = qobject_cast<QAction*>(Sender))
             connect(A, &QAction::triggered, this, Forward);
-        else if (auto* C = qobject_cast<QComboBox*>(Sender))
+        else if (auto* C = qobject_cast<QComboBox*>(Sender)) {
+            // An editable combo box takes an edit equal to one of its entries for a pick of
+            // that entry when the edit loses the focus, and reports it as activated; only a
+            // pick from the list is the user's choice.
+            if (QLineEdit* Edit = C->lineEdit())
+                QObject::disconnect(Edit, &QLineEdit::editingFinished, C, nullptr);
             connect(C, &QComboBox::activated, this, Forward);
+        }
         else if (auto* L = qobject_cast<QLineEdit*>(Sender))
             connect(L, &QLineEdit::textEdited, this, Forward);
         else if (auto* P = qobject_cast<QPlainTextEdit*>(Sender))

@@ -183,11 +183,6 @@ void TImageList::GetBitmap(int Index, QPixmap& Bitmap) const {
 void TZenquilForm::SetupLayout() {
     setupUi(this);
 
-    // Qt's editable combo box takes an edit equal to one of its entries for a pick of that
-    // entry when the edit loses the focus, and reports it as activated: only a pick from the
-    // list may run a search.
-    QObject::disconnect(cmbxQuery->lineEdit(), &QLineEdit::editingFinished, cmbxQuery, nullptr);
-
     AddUpDownImage(imglstUpDown, true);
     AddUpDownImage(imglstUpDown, false);
 
