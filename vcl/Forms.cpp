@@ -325,10 +325,6 @@ void TApplication::Idle() {
     FInIdle = false;
 }
 
-void TApplication::ProcessMessages() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 void TApplication::Terminate() {
     FTerminated = true;
     // Not quit(): in Qt 6 that closes every window first, and the desktop must still see

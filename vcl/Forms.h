@@ -39,8 +39,6 @@ public:
 
     // Runs the action updates of every visible form; called when the event loop goes idle.
     void Idle();
-    // Processes pending events once (what a modal loop runs).
-    void ProcessMessages();
     // Ends every modal run with Cancel and quits the event loop (what Exit and SIGTERM do).
     void Terminate();
     bool Terminated() const { return FTerminated; }

@@ -1,6 +1,3 @@
 #pragma once
-#if defined(VCL_LIBRARY)
+// What the layer's shared library exports (the package and the IDE share one copy of it).
 #define VCL_EXPORT __attribute__((visibility("default")))
-#else
-#define VCL_EXPORT __attribute__((visibility("default")))
-#endif
