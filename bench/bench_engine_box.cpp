@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
-#include "Forms.h"
-#include "IniFiles.h"
+#include "Form.h"
+#include "IniFile.h"
 #include "SearchEngines.h"
-#include "ToolsAPI.h"
+#include "HostServices.h"
 #include "ZenquilFrm.h"
 
 namespace {

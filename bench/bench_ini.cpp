@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <utime.h>
 
-#include "IniFiles.h"
+#include "IniFile.h"
 
 namespace {
 

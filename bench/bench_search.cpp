@@ -21,10 +21,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Forms.h"
-#include "IniFiles.h"
+#include "Form.h"
+#include "IniFile.h"
 #include "SearchEngines.h"
-#include "ToolsAPI.h"
+#include "HostServices.h"
 #include "ZenquilFrm.h"
 
 namespace {
@@ -122,7 +122,7 @@ void ControlOnly(benchmark::State& State) {
         Control->Navigate(Url);
         const Clock::time_point Arrived = Server->AwaitArrival(Target);
         Record(State, "control", Arrived - Start);
-        AwaitUntil([&] { return Control->GetWideStringProp(DISPID_LOCATIONURL) == Url; });
+        AwaitUntil([&] { return Control->GetWideStringProp(BrowserPropAddress) == Url; });
     }
     ControlWindow->hide();
 }
@@ -144,7 +144,7 @@ void Zenquil(benchmark::State& State) {
         Record(State, "window", Arrived - Start);
         const QString Url = Server->Url(Target);
         AwaitUntil(
-            [&] { return Window->FWebBrowser->GetWideStringProp(DISPID_LOCATIONURL) == Url; });
+            [&] { return Window->FWebBrowser->GetWideStringProp(BrowserPropAddress) == Url; });
     }
 }
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "IniFiles.h"
+#include "IniFile.h"
 #include "SearchEngines.h"
-#include "ToolsAPI.h"
+#include "HostServices.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Forms.h"
-#include "IniFiles.h"
-#include "ToolsAPI.h"
+#include "Form.h"
+#include "IniFile.h"
+#include "HostServices.h"
 #include "ZenquilFrm.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-#include "Windows.h"
+#include "ShellAndMessages.h"
 
 namespace {
 

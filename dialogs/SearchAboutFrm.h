@@ -1,6 +1,6 @@
 #pragma once
 // The credits: the product's title, a credit line and three links handed to the desktop.
-#include "Forms.h"
+#include "Form.h"
 #include "ui_SearchAboutFrm.h"
 
 class TAboutForm : public TForm, public Ui::AboutForm {

@@ -34,8 +34,8 @@ void TSearchEditForm::btnOkClick(QObject* /*Sender*/) {
     }
 }
 
-void TSearchEditForm::FormKeyDown(QObject* /*Sender*/, WORD& Key, TShiftState /*Shift*/) {
-    if (Key == VK_ESCAPE)
+void TSearchEditForm::FormKeyDown(QObject* /*Sender*/, TKeyCode& Key, TShiftState /*Shift*/) {
+    if (Key == KeyEscape)
         Close();
 }
 

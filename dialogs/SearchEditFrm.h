@@ -1,7 +1,7 @@
 #pragma once
 // The editor of one search engine: its name and its search string, neither of them empty.
-#include "Forms.h"
-#include "SysUtils.h"
+#include "Form.h"
+#include "Text.h"
 #include "ui_SearchEditFrm.h"
 
 // Raised when the editor refuses to close with OK.
@@ -17,7 +17,7 @@ public:
 
 public slots:
     void btnOkClick(QObject* Sender);
-    void FormKeyDown(QObject* Sender, WORD& Key, TShiftState Shift);
+    void FormKeyDown(QObject* Sender, TKeyCode& Key, TShiftState Shift);
     void FormShow(QObject* Sender);
 
 protected:

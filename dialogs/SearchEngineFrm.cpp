@@ -79,14 +79,14 @@ void TSearchEngineForm::btnInsertClick(QObject* /*Sender*/) {
     btnDelete->setEnabled(true);
 }
 
-void TSearchEngineForm::FormKeyDown(QObject* /*Sender*/, WORD& Key, TShiftState Shift) {
-    if (Key == VK_ESCAPE) {
+void TSearchEngineForm::FormKeyDown(QObject* /*Sender*/, TKeyCode& Key, TShiftState Shift) {
+    if (Key == KeyEscape) {
         Close();
         return;
     }
     // What the mouse does in the list, from the keyboard: F2 edits the selected engine as a
     // double click does, Alt+Up and Alt+Down move it as a drag does.
-    constexpr WORD CKeyUp = 38, CKeyDown = 40, CKeyF2 = 0x71;
+    constexpr TKeyCode CKeyUp = 38, CKeyDown = 40, CKeyF2 = 0x71;
     const int Modifiers = Shift & ~int(Qt::KeypadModifier);
     if (Key == CKeyF2 && Modifiers == 0 && SelectedItem()) {
         Key = 0;
@@ -99,7 +99,7 @@ void TSearchEngineForm::FormKeyDown(QObject* /*Sender*/, WORD& Key, TShiftState 
     }
 }
 
-void TSearchEngineForm::FormClose(QObject* /*Sender*/, TCloseAction& /*Action*/) {
+void TSearchEngineForm::FormClose(QObject* /*Sender*/, TCloseResponse& /*Action*/) {
     if (ModalResult() != mrOk)
         return;
     TStringList Engines;

@@ -2,7 +2,7 @@
 // The dialog in which the user maintains the engine list: insert, edit, delete and reorder by
 // drag and drop, or F2 and Alt+Up/Down. The list view is the working copy; the store sees it
 // only after OK.
-#include "Forms.h"
+#include "Form.h"
 #include "ui_SearchEngineFrm.h"
 
 class TSearchEditForm;
@@ -16,8 +16,8 @@ public slots:
     void FormCreate(QObject* Sender);
     void FormDestroy(QObject* Sender);
     void btnInsertClick(QObject* Sender);
-    void FormKeyDown(QObject* Sender, WORD& Key, TShiftState Shift);
-    void FormClose(QObject* Sender, TCloseAction& Action);
+    void FormKeyDown(QObject* Sender, TKeyCode& Key, TShiftState Shift);
+    void FormClose(QObject* Sender, TCloseResponse& Action);
     void btnDeleteClick(QObject* Sender);
     void lstvwSearchEnginesSelectItem(QObject* Sender, QTreeWidgetItem* Item, bool Selected);
     void lstvwSearchEnginesDblClick(QObject* Sender);

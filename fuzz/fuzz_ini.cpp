@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "IniFiles.h"
+#include "IniFile.h"
 
 namespace {
 using Model = std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>;

@@ -16,7 +16,7 @@ constexpr const char* KHeight = "Height";
 
 TDesktopForm::TDesktopForm(TComponent* AOwner) : TForm(AOwner) {}
 
-void TDesktopForm::AfterConstruction() {
+void TDesktopForm::FinishCreate() {
     auto BindByDefault = [this](const char* Event, const char* Slot) {
         if (property(Event).isValid())
             return;
@@ -27,7 +27,7 @@ void TDesktopForm::AfterConstruction() {
     BindByDefault("OnCreate", "FormCreate");
     BindByDefault("OnDestroy", "FormDestroy");
     // The layout, loaded next, may name other handlers; its properties replace these.
-    TForm::AfterConstruction();
+    TForm::FinishCreate();
 }
 
 void TDesktopForm::FormDestroy(QObject*) {
@@ -40,7 +40,7 @@ host::TWindowPlacement TDesktopForm::Placement() const {
     P.Visible = isVisible();
     P.Docked = !Floating();
     if (P.Docked) {
-        P.DockSite = FromWide(HostDockSite()->objectName());
+        P.DockSite = FromWide(DockedSite()->objectName());
         P.Bounds = QRect(mapToGlobal(QPoint(0, 0)), size());
     } else {
         const QWidget* W = window();

@@ -1,9 +1,9 @@
 #pragma once
 // A window whose state the IDE keeps in its desktop file.
-#include "Forms.h"
+#include "Form.h"
 #include "HostExport.h"
 #include "HostRegistry.h"
-#include "IniFiles.h"
+#include "IniFile.h"
 
 class HOST_EXPORT TDesktopForm : public TForm {
     Q_OBJECT
@@ -34,5 +34,5 @@ public slots:
 protected:
     // Binds the create and destroy events to FormCreate and FormDestroy unless the layout
     // binds them to something else.
-    void AfterConstruction() override;
+    void FinishCreate() override;
 };

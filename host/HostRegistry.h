@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "HostExport.h"
-#include "ToolsAPI.h"
+#include "HostServices.h"
 
 class TDockableForm;
 

@@ -12,10 +12,10 @@ struct TPackageInfo {
     bool DesignOnly;           // loaded into the IDE only, never into a built program
 };
 
-using TGetPackageInfoProc = const TPackageInfo* (*)();
+using TDescribePackageProc = const TPackageInfo* (*)();
 using TPackageProc = void (*)();
 
-constexpr const char* PackageInfoEntry = "GetPackageInfo";
+constexpr const char* PackageInfoEntry = "DescribePackage";
 constexpr const char* PackageInitializeEntry = "Initialize";
 constexpr const char* PackageFinalizeEntry = "Finalize";
 constexpr const char* PackageRegisterEntry = "Register";

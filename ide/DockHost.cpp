@@ -134,7 +134,7 @@ QDockWidget* TDockHost::Adopt(TDockableForm* Form) {
     C->resize(Size + (Size - Form->size()));
     C->move(Pos);
     FContainers[Form] = C;
-    Form->SetHostDockSite(nullptr);
+    Form->SetDockedSite(nullptr);
     Form->installEventFilter(this);
     connect(Form, &QObject::destroyed, C, &QObject::deleteLater);
     connect(Form, &QObject::destroyed, this, [this, Form] { FContainers.erase(Form); });
@@ -159,7 +159,7 @@ bool TDockHost::RaiseStart(TDockableForm* Form) {
 }
 
 void TDockHost::RaiseEnd(TDockableForm* Form) {
-    QWidget* Target = Form->HostDockSite();
+    QWidget* Target = Form->DockedSite();
     const QPoint At = Form->mapToGlobal(QPoint(0, 0));
     if (Trace)
         Trace(QStringLiteral("dock %1 %2")
@@ -172,7 +172,7 @@ void TDockHost::Dock(TDockableForm* Form, Qt::DockWidgetArea Area) {
     QWidget* Target = Site(Area);
     if (!Target || !Form->DockableCmd->isChecked())
         return;
-    if (!C->isFloating() && Form->HostDockSite() == Target) {
+    if (!C->isFloating() && Form->DockedSite() == Target) {
         C->show();
         return;
     }
@@ -183,7 +183,7 @@ void TDockHost::Dock(TDockableForm* Form, Qt::DockWidgetArea Area) {
     C->setFloating(false);
     C->show();
     --FOwnChange;
-    Form->SetHostDockSite(Target);
+    Form->SetDockedSite(Target);
     RaiseEnd(Form);
 }
 
@@ -202,7 +202,7 @@ void TDockHost::Float(TDockableForm* Form) {
     }
     C->show();
     --FOwnChange;
-    Form->SetHostDockSite(nullptr);
+    Form->SetDockedSite(nullptr);
     ApplyDockActions(Form);
     RaiseEnd(Form);
 }
@@ -222,16 +222,16 @@ void TDockHost::Changed(TDockContainer* C) {
         ApplyDockActions(Form);
     QWidget* Now = CurrentSite(C);
     if (FDragging == Form) {
-        Form->SetHostDockSite(Now);
+        Form->SetDockedSite(Now);
         return;
     }
-    if (Now == Form->HostDockSite())
+    if (Now == Form->DockedSite())
         return;
     // Qt tells of the change only once it has happened; the start is raised at once, before
     // the site changes, so the window still sees what it showed.
     if (!RaiseStart(Form))
         return;
-    Form->SetHostDockSite(Now);
+    Form->SetDockedSite(Now);
     if (QGuiApplication::mouseButtons() & Qt::LeftButton) {
         // A drag (or the double-click that toggles floating): one end when the button goes up.
         FDragging = Form;
@@ -258,7 +258,7 @@ void TDockHost::FinishDrag() {
     if (!Form)
         return;
     if (QDockWidget* C = ContainerOf(Form))
-        Form->SetHostDockSite(CurrentSite(C));
+        Form->SetDockedSite(CurrentSite(C));
     RaiseEnd(Form);
 }
 
@@ -354,7 +354,7 @@ void TDockHost::Focus(TForm* Form) {
     if (auto* F = dynamic_cast<TDesktopForm*>(Form))
         FActive = F;
     if (Trace) {
-        const QWidget* Site = Form->HostDockSite();
+        const QWidget* Site = Form->DockedSite();
         const QPoint At = Form->window()->pos();
         Trace(QStringLiteral("focus %1 %2 at %3,%4")
                   .arg(NameOf(Form), Site ? Site->objectName() : QStringLiteral("floating"))

@@ -20,7 +20,7 @@ public:
     explicit TDockHost(QMainWindow* MainWindow);
     ~TDockHost() override;
 
-    // The sites, named "Left", "Right" and "Bottom"; what a docked form's HostDockSite is.
+    // The sites, named "Left", "Right" and "Bottom"; what a docked form's DockedSite is.
     QWidget* Site(Qt::DockWidgetArea Area) const;
     QWidget* SiteByName(const QString& Name) const;
     static Qt::DockWidgetArea AreaOf(const QWidget* Site);

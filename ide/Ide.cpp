@@ -239,9 +239,9 @@ void TIde::BuildMenus() {
     connect(W->WindowMenu, &QMenu::aboutToShow, this, [this] { UpdateWindowMenu(); });
     connect(W->ToolsMenu, &QMenu::aboutToShow, this, [this] {
         for (TMenuEntry& E : FMenuEntries) {
-            const TWizardState S = E.Wizard->GetState();
-            E.Action->setEnabled(S & WizardStateOf(wsEnabled));
-            E.Action->setChecked(S & WizardStateOf(wsChecked));
+            const TWizardFlags S = E.Wizard->GetState();
+            E.Action->setEnabled(S & WizardStateOf(WizardEnabled));
+            E.Action->setChecked(S & WizardStateOf(WizardChecked));
         }
     });
 
@@ -322,15 +322,15 @@ void TIde::RebuildToolsMenu(const host::TPackageId& Leaving) {
     for (const host::TWizardEntry& E : host::Wizards()) {
         if (!Leaving.empty() && E.Package == Leaving)
             continue;
-        auto Menu = TInterfaceRef<IOTAMenuWizard>::Adopt(Supports<IOTAMenuWizard>(E.Wizard.get()));
+        auto Menu = TInterfaceRef<IMenuWizard>::Adopt(Supports<IMenuWizard>(E.Wizard.get()));
         if (!Menu)
             continue;
         QAction* A = M->addAction(ToWide(Menu->GetMenuText()));
-        const TWizardState S = Menu->GetState();
-        A->setEnabled(S & WizardStateOf(wsEnabled));
-        A->setCheckable(S & WizardStateOf(wsChecked));
-        A->setChecked(S & WizardStateOf(wsChecked));
-        const TInterfaceRef<IOTAMenuWizard> Wizard = Menu;
+        const TWizardFlags S = Menu->GetState();
+        A->setEnabled(S & WizardStateOf(WizardEnabled));
+        A->setCheckable(S & WizardStateOf(WizardChecked));
+        A->setChecked(S & WizardStateOf(WizardChecked));
+        const TInterfaceRef<IMenuWizard> Wizard = Menu;
         connect(A, &QAction::triggered, this, [this, Wizard, A] {
             Trace(QStringLiteral("execute %1").arg(ToWide(Wizard->GetIDString())));
             Dispatch(A, [&] { Wizard->Execute(); });

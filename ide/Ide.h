@@ -70,7 +70,7 @@ public:
 private:
     struct TMenuEntry {
         QAction* Action;
-        TInterfaceRef<IOTAMenuWizard> Wizard;
+        TInterfaceRef<IMenuWizard> Wizard;
         host::TPackageId Package;
     };
     void RunNextMenu();

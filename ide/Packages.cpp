@@ -8,7 +8,7 @@
 #include <set>
 
 #include "DesktopForm.h"
-#include "Forms.h"
+#include "Form.h"
 
 namespace {
 QString DlError() {
@@ -105,7 +105,7 @@ bool TPackageManager::Load(const QString& Path) {
     auto Package = std::make_unique<TLoadedPackage>();
     Package->Path = Canonical;
     Package->Handle = Handle;
-    if (auto Info = reinterpret_cast<TGetPackageInfoProc>(OwnSymbol(Handle, PackageInfoEntry))) {
+    if (auto Info = reinterpret_cast<TDescribePackageProc>(OwnSymbol(Handle, PackageInfoEntry))) {
         const TPackageInfo* I = Info();
         if (!I || I->ApiVersion != PackageApiVersion) {
             dlclose(Handle);

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "IniFiles.h"
+#include "IniFile.h"
 
 namespace {
 [[noreturn]] void Fail(const QString& File, const QString& Why) {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <sys/types.h>
 
-#include "IniFiles.h"
+#include "IniFile.h"
 
 class TSettingsKeeper : public QObject {
     Q_OBJECT

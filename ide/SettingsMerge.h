@@ -1,6 +1,6 @@
 #pragma once
 // Three-way merge of the settings file, for IDEs that share one: section and key level.
-#include "IniFiles.h"
+#include "IniFile.h"
 
 // Applies to Theirs (the file as it is on disk now) what Ours changed since Base (the file as
 // this IDE last read or wrote it): keys added, keys changed (value, or the letter case of the

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "Ide.h"
-#include "ToolsAPI.h"
+#include "HostServices.h"
 
 namespace {
 // The Zenquil package's engine section, as that package names it.

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "Forms.h"
+#include "Form.h"
 #include "Ide.h"
 
 namespace {

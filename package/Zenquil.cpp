@@ -2,7 +2,7 @@
 #include "PackageAPI.h"
 #include "ZenquilMnu.h"
 
-PACKAGE_EXPORT const TPackageInfo* GetPackageInfo() {
+PACKAGE_EXPORT const TPackageInfo* DescribePackage() {
     static const TPackageInfo Info{PackageApiVersion, "Quarvel Zenquil", {1, 0, 0, 0}, true};
     return &Info;
 }

@@ -38,8 +38,8 @@ AnsiString TZenquil::GetName() {
     return WizardId;
 }
 
-TWizardState TZenquil::GetState() {
-    return WizardStateOf(wsEnabled);
+TWizardFlags TZenquil::GetState() {
+    return WizardStateOf(WizardEnabled);
 }
 
 AnsiString TZenquil::GetMenuText() {
@@ -47,7 +47,7 @@ AnsiString TZenquil::GetMenuText() {
 }
 
 TNotifierObject::TInterfaceTable TZenquil::InterfaceTable() {
-    return {{IOTAMenuWizard::IID, static_cast<IOTAMenuWizard*>(this)},
+    return {{IMenuWizard::IID, static_cast<IMenuWizard*>(this)},
             {IOTAWizard::IID, static_cast<IOTAWizard*>(this)}};
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 // Registration with the IDE and the menu wizard that opens the search window.
 #include "PackageAPI.h"
-#include "ToolsAPI.h"
+#include "HostServices.h"
 
-class TZenquil : public TNotifierObject, public IOTAMenuWizard {
+class TZenquil : public TNotifierObject, public IMenuWizard {
 public:
     AnsiString GetIDString() override;
     AnsiString GetName() override;
-    TWizardState GetState() override;
+    TWizardFlags GetState() override;
     void Execute() override;
     AnsiString GetMenuText() override;
 

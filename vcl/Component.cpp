@@ -19,7 +19,7 @@ void TComponent::Free() {
     if (FDestroying)
         return;
     FDestroying = true;
-    BeforeDestruction();
+    BeginDestroy();
     DestroyComponents();
     delete this;
 }

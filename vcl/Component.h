@@ -15,19 +15,19 @@ public:
     // Plain delete is allowed for components without destroy handlers; forms go through Free.
     virtual ~TComponent();
 
-    // Constructs, then runs AfterConstruction (a form loads its layout and runs its create
+    // Constructs, then runs FinishCreate (a form loads its layout and runs its create
     // handler there). If that throws, the object is freed again and the error passes on.
     template <class T, class... Args> static T* Create(TComponent* AOwner, Args&&... A) {
         T* Obj = new T(AOwner, std::forward<Args>(A)...);
         try {
-            static_cast<TComponent*>(Obj)->AfterConstruction();
+            static_cast<TComponent*>(Obj)->FinishCreate();
         } catch (...) {
             Obj->Free();
             throw;
         }
         return Obj;
     }
-    // BeforeDestruction (the destroy handler) while the object is whole, then the owned
+    // BeginDestroy (the destroy handler) while the object is whole, then the owned
     // components, then the object itself. Safe to call on nullptr and more than once in a row
     // from handlers: a component being destroyed ignores a second Free.
     void Free();
@@ -42,8 +42,8 @@ public:
     bool Destroying() const { return FDestroying; }
 
 protected:
-    virtual void AfterConstruction() {}
-    virtual void BeforeDestruction() {}
+    virtual void FinishCreate() {}
+    virtual void BeginDestroy() {}
     void DestroyComponents();
 
 private:

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Controls.h"
+#include "ControlAliases.h"
 #include "LayoutPrivate.h"
 
 namespace {
@@ -275,20 +275,20 @@ void SetPopupMenu(QWidget* Control, QMenu* Menu) {
                      [Origin, Menu](const QPoint& P) { Menu->popup(Origin->mapToGlobal(P)); });
 }
 
-WORD VirtualKeyOf(int QtKey) {
+TKeyCode VirtualKeyOf(int QtKey) {
     if ((QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z) || (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9))
-        return WORD(QtKey);
+        return TKeyCode(QtKey);
     if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F24)
-        return WORD(0x70 + (QtKey - Qt::Key_F1));
+        return TKeyCode(0x70 + (QtKey - Qt::Key_F1));
     switch (QtKey) {
     case Qt::Key_Backspace:
         return 8;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        return VK_TAB;
+        return KeyTab;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return VK_RETURN;
+        return KeyReturn;
     case Qt::Key_Shift:
         return 16;
     case Qt::Key_Control:
@@ -296,7 +296,7 @@ WORD VirtualKeyOf(int QtKey) {
     case Qt::Key_Alt:
         return 18;
     case Qt::Key_Escape:
-        return VK_ESCAPE;
+        return KeyEscape;
     case Qt::Key_Space:
         return 32;
     case Qt::Key_PageUp:

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "SysUtils.h"
+#include "Text.h"
 
 class VCL_EXPORT TStringList {
 public:

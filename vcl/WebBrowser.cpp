@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <dlfcn.h>
 
-#include "Forms.h"
+#include "Form.h"
 #include "web/WebView.h"
 
 namespace {
@@ -157,13 +157,13 @@ void TWebBrowser::Refresh() {
 }
 
 QString TWebBrowser::GetWideStringProp(int DispId) const {
-    if (DispId == DISPID_LOCATIONURL)
+    if (DispId == BrowserPropAddress)
         return D->View->Url();
     throw Exception("TWebBrowser has no string property " + std::to_string(DispId));
 }
 
 bool TWebBrowser::GetWordBoolProp(int DispId) const {
-    if (DispId == DISPID_VISIBLE)
+    if (DispId == BrowserPropVisible)
         return Visible();
     throw Exception("TWebBrowser has no Boolean property " + std::to_string(DispId));
 }

@@ -15,14 +15,14 @@
 #include <memory>
 
 #include "Component.h"
-#include "Controls.h"
-#include "SysUtils.h"
+#include "ControlAliases.h"
+#include "Text.h"
 
 class QWidget;
 
 // Dispatch numbers of the two properties callers read.
-constexpr int DISPID_LOCATIONURL = 211;
-constexpr int DISPID_VISIBLE = 402;
+constexpr int BrowserPropAddress = 211;
+constexpr int BrowserPropVisible = 402;
 
 class VCL_EXPORT TWebBrowser : public TComponent {
 public:
@@ -53,8 +53,8 @@ public:
     void Navigate(const QString& URL);
     // Reloads the page shown; nothing happens before the first page.
     void Refresh();
-    // DISPID_LOCATIONURL: the address of the page shown, empty before the first one.
-    // DISPID_VISIBLE: the control's Visible. Another number throws Exception.
+    // BrowserPropAddress: the address of the page shown, empty before the first one.
+    // BrowserPropVisible: the control's Visible. Another number throws Exception.
     QString GetWideStringProp(int DispId) const;
     bool GetWordBoolProp(int DispId) const;
 

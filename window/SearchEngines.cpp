@@ -10,8 +10,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "IniFiles.h"
-#include "ToolsAPI.h"
+#include "IniFile.h"
+#include "HostServices.h"
 #include "ZenquilFrm.h"
 
 AnsiString CIniSection() {

@@ -3,7 +3,7 @@
 // query for the query part of a search URL. Kept apart from the search window so that the
 // dialogs can use the store without depending on the window.
 #include "StringList.h"
-#include "SysUtils.h"
+#include "Text.h"
 
 // Section names: the window's registration and desktop section, and the engine list's
 // section in the settings file.

@@ -13,7 +13,7 @@
 
 #include "SearchEngineFrm.h"
 #include "SearchEngines.h"
-#include "Windows.h"
+#include "ShellAndMessages.h"
 
 TZenquilForm* ZenquilForm = nullptr;
 
@@ -344,7 +344,7 @@ void TZenquilForm::btnUpDownClick(QObject*) {
 
 void TZenquilForm::FormStartDock(QObject*, TDragDockObject*&) {
     if (FWebBrowser)
-        FPendingURL = FromWide(FWebBrowser->GetWideStringProp(DISPID_LOCATIONURL));
+        FPendingURL = FromWide(FWebBrowser->GetWideStringProp(BrowserPropAddress));
 }
 
 void TZenquilForm::FormEndDock(QObject* Sender, QObject* Target, int, int) {
@@ -363,8 +363,8 @@ void TZenquilForm::FormEndDock(QObject* Sender, QObject* Target, int, int) {
 
 // ---- Keys and the edit actions
 
-void TZenquilForm::CMDialogKey(TWMKey& Msg) {
-    if (Msg.CharCode == VK_RETURN) {
+void TZenquilForm::CMDialogKey(TDialogKeyMessage& Msg) {
+    if (Msg.CharCode == KeyReturn) {
         Msg.Result = 1;
         btnSearchClick(nullptr);
     } else {
@@ -373,16 +373,16 @@ void TZenquilForm::CMDialogKey(TWMKey& Msg) {
 }
 
 void TZenquilForm::EditCopy1Execute(QObject*) {
-    SendMessageA(cmbxQuery, WM_COPY, 0, 0);
+    SendMessageA(cmbxQuery, MsgCopy, 0, 0);
 }
 void TZenquilForm::EditCut1Execute(QObject*) {
-    SendMessageA(cmbxQuery, WM_CUT, 0, 0);
+    SendMessageA(cmbxQuery, MsgCut, 0, 0);
 }
 void TZenquilForm::EditPaste1Execute(QObject*) {
-    SendMessageA(cmbxQuery, WM_PASTE, 0, 0);
+    SendMessageA(cmbxQuery, MsgPaste, 0, 0);
 }
 void TZenquilForm::EditUndo1Execute(QObject*) {
-    SendMessageA(cmbxQuery, WM_UNDO, 0, 0);
+    SendMessageA(cmbxQuery, MsgUndo, 0, 0);
 }
 
 void TZenquilForm::EditSelectAll2Execute(QObject*) {
@@ -474,7 +474,7 @@ void TZenquilForm::WebBrowserBeforeNavigate2(QObject*, QObject*, QVariant& URL, 
 }
 
 void TZenquilForm::BrowseToHistoryIndex() {
-    if (!FWebBrowser || !FWebBrowser->GetWordBoolProp(DISPID_VISIBLE))
+    if (!FWebBrowser || !FWebBrowser->GetWordBoolProp(BrowserPropVisible))
         return;
     if (FHistoryIndex >= 0 && FHistoryIndex < FHistory->Count())
         FWebBrowser->Navigate(ToWide(FHistory->Strings(FHistoryIndex)));
@@ -502,7 +502,7 @@ void TZenquilForm::actnRefreshExecute(QObject*) {
 
 void TZenquilForm::actnRefreshUpdate(QObject*) {
     actnRefresh->setEnabled(FWebBrowserShowing && FWebBrowser &&
-                            !FWebBrowser->GetWideStringProp(DISPID_LOCATIONURL).isEmpty());
+                            !FWebBrowser->GetWideStringProp(BrowserPropAddress).isEmpty());
 }
 
 void TZenquilForm::actnBackUpdate(QObject*) {

@@ -88,7 +88,7 @@ public slots:
 
 protected:
     void SetupLayout() override;
-    void CMDialogKey(TWMKey& Msg) override;
+    void CMDialogKey(TDialogKeyMessage& Msg) override;
 
 private:
     QAction* N1 = nullptr; // the popup menu's separator

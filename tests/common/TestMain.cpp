@@ -7,7 +7,7 @@
 #include <memory>
 #include <unistd.h>
 
-#include "Forms.h"
+#include "Form.h"
 #include "TestSupport.h"
 
 namespace zqtest {

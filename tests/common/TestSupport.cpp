@@ -12,8 +12,8 @@
 #include <csignal>
 #include <sys/types.h>
 
-#include "Forms.h"
-#include "IniFiles.h"
+#include "Form.h"
+#include "IniFile.h"
 
 namespace zqtest {
 

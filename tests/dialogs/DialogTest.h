@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "Forms.h"
-#include "IniFiles.h"
+#include "Form.h"
+#include "IniFile.h"
 #include "SearchEngines.h"
 #include "TestSupport.h"
-#include "ToolsAPI.h"
+#include "HostServices.h"
 
 namespace dlgtest {
 

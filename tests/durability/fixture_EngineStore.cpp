@@ -7,15 +7,15 @@
 
 #include "PackageAPI.h"
 #include "SearchEngines.h"
-#include "ToolsAPI.h"
+#include "HostServices.h"
 
 namespace {
-class TEngineStoreDriver : public TNotifierObject, public IOTAMenuWizard {
+class TEngineStoreDriver : public TNotifierObject, public IMenuWizard {
 public:
     explicit TEngineStoreDriver(bool Store) : FStore(Store) {}
     AnsiString GetIDString() override { return FStore ? "Test.StoreEngines" : "Test.DumpEngines"; }
     AnsiString GetName() override { return GetIDString(); }
-    TWizardState GetState() override { return WizardStateOf(wsEnabled); }
+    TWizardFlags GetState() override { return WizardStateOf(WizardEnabled); }
     AnsiString GetMenuText() override { return FStore ? "&Store Engines" : "&Dump Engines"; }
     void Execute() override {
         TStringList Engines;
@@ -44,7 +44,7 @@ public:
 
 protected:
     TInterfaceTable InterfaceTable() override {
-        return {{IOTAMenuWizard::IID, static_cast<IOTAMenuWizard*>(this)},
+        return {{IMenuWizard::IID, static_cast<IMenuWizard*>(this)},
                 {IOTAWizard::IID, static_cast<IOTAWizard*>(this)}};
     }
 

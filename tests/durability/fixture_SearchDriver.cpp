@@ -6,14 +6,14 @@
 #include <QLineEdit>
 
 #include "PackageAPI.h"
-#include "ToolsAPI.h"
+#include "HostServices.h"
 
 namespace {
-class TSearchDriver : public TNotifierObject, public IOTAMenuWizard {
+class TSearchDriver : public TNotifierObject, public IMenuWizard {
 public:
     AnsiString GetIDString() override { return "Test.SearchDriver"; }
     AnsiString GetName() override { return "Test.SearchDriver"; }
-    TWizardState GetState() override { return WizardStateOf(wsEnabled); }
+    TWizardFlags GetState() override { return WizardStateOf(WizardEnabled); }
     AnsiString GetMenuText() override { return "Drive &Search"; }
     void Execute() override {
         QComboBox* Query = nullptr;
@@ -33,7 +33,7 @@ public:
 
 protected:
     TInterfaceTable InterfaceTable() override {
-        return {{IOTAMenuWizard::IID, static_cast<IOTAMenuWizard*>(this)},
+        return {{IMenuWizard::IID, static_cast<IMenuWizard*>(this)},
                 {IOTAWizard::IID, static_cast<IOTAWizard*>(this)}};
     }
 

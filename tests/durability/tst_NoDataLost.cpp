@@ -14,7 +14,7 @@
 
 #include "Ide.h"
 #include "IdeProcess.h"
-#include "IniFiles.h"
+#include "IniFile.h"
 #include "TestMain.h"
 #include "TestSupport.h"
 

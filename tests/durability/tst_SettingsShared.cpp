@@ -11,14 +11,14 @@
 #include <thread>
 #include <unistd.h>
 
-#include "IniFiles.h"
+#include "IniFile.h"
 #include "SearchEngineFrm.h"
 #include "SearchEngines.h"
 #include "SettingsKeeper.h"
 #include "SettingsMerge.h"
 #include "TestMain.h"
 #include "TestSupport.h"
-#include "ToolsAPI.h"
+#include "HostServices.h"
 
 namespace {
 std::unique_ptr<TMemIniFile> FromText(const QString& Text) {

@@ -132,7 +132,7 @@ private slots:
         QWidget Site;
         Site.setObjectName("Right");
         auto* A = Make<TTestDockable>();
-        A->SetHostDockSite(&Site);
+        A->SetDockedSite(&Site);
         A->show();
         A->SaveWindowState(&Desktop, true);
         QCOMPARE(Desktop.ReadBool("Test", "Docked", false), true);

@@ -14,7 +14,7 @@ public:
     ~TRecordingWizard() override { *FGone = true; }
     AnsiString GetIDString() override { return FId; }
     AnsiString GetName() override { return FId; }
-    TWizardState GetState() override { return WizardStateOf(wsEnabled); }
+    TWizardFlags GetState() override { return WizardStateOf(WizardEnabled); }
     void Execute() override {}
 
 protected:
@@ -41,29 +41,29 @@ private slots:
 
         void* Menu = nullptr;
         void* Wizard = nullptr;
-        QCOMPARE(W->QueryInterface(IOTAMenuWizard::IID, &Menu), S_OK);
-        QCOMPARE(W->QueryInterface(IOTAWizard::IID, &Wizard), S_OK);
+        QCOMPARE(W->QueryInterface(IMenuWizard::IID, &Menu), QueryOk);
+        QCOMPARE(W->QueryInterface(IOTAWizard::IID, &Wizard), QueryOk);
         QCOMPARE(Obj->RefCount(), 3);
         // One method table at one place: the menu wizard is a wizard at the same address.
         QCOMPARE(Menu, Wizard);
-        QCOMPARE(static_cast<void*>(static_cast<IOTAWizard*>(static_cast<IOTAMenuWizard*>(Menu))),
+        QCOMPARE(static_cast<void*>(static_cast<IOTAWizard*>(static_cast<IMenuWizard*>(Menu))),
                  Menu);
-        QCOMPARE(static_cast<IOTAMenuWizard*>(Menu)->GetMenuText(), AnsiString("&Web search..."));
-        static_cast<IOTAMenuWizard*>(Menu)->_Release();
+        QCOMPARE(static_cast<IMenuWizard*>(Menu)->GetMenuText(), AnsiString("&Web search..."));
+        static_cast<IMenuWizard*>(Menu)->_Release();
         static_cast<IOTAWizard*>(Wizard)->_Release();
         QCOMPARE(Obj->RefCount(), 1);
 
         void* Base = nullptr;
         void* Notifier = nullptr;
-        QCOMPARE(W->QueryInterface(IInterface::IID, &Base), S_OK);
-        QCOMPARE(W->QueryInterface(IOTANotifier::IID, &Notifier), S_OK);
-        static_cast<IInterface*>(Base)->_Release();
-        static_cast<IOTANotifier*>(Notifier)->_Release();
+        QCOMPARE(W->QueryInterface(IBaseInterface::IID, &Base), QueryOk);
+        QCOMPARE(W->QueryInterface(INotifier::IID, &Notifier), QueryOk);
+        static_cast<IBaseInterface*>(Base)->_Release();
+        static_cast<INotifier*>(Notifier)->_Release();
 
         void* None = reinterpret_cast<void*>(1);
-        QCOMPARE(W->QueryInterface(QUuid::createUuid(), &None), E_NOINTERFACE);
+        QCOMPARE(W->QueryInterface(QUuid::createUuid(), &None), QueryNoInterface);
         QCOMPARE(None, nullptr);
-        QCOMPARE(W->QueryInterface(IOTAWizard::IID, nullptr), E_POINTER);
+        QCOMPARE(W->QueryInterface(IOTAWizard::IID, nullptr), QueryNullTarget);
         QCOMPARE(Obj->RefCount(), 1);
         // The empty notifier operations of the base are callable through the interface.
         W->AfterSave();

@@ -62,8 +62,8 @@ private slots:
         IOTAWizard* W = host::Wizards()[0].Wizard.get();
         QCOMPARE(W->GetIDString(), AnsiString("Quarvel.WebSearch"));
         QCOMPARE(W->GetName(), AnsiString("Quarvel.WebSearch"));
-        QCOMPARE(W->GetState(), TWizardState(1));
-        auto Menu = TInterfaceRef<IOTAMenuWizard>::Adopt(Supports<IOTAMenuWizard>(W));
+        QCOMPARE(W->GetState(), TWizardFlags(1));
+        auto Menu = TInterfaceRef<IMenuWizard>::Adopt(Supports<IMenuWizard>(W));
         QVERIFY(Menu);
         QCOMPARE(Menu->GetMenuText(), AnsiString("&Web search..."));
     }

@@ -1,19 +1,19 @@
 // A package whose Register registers a wizard and then fails.
 #include "PackageAPI.h"
-#include "ToolsAPI.h"
+#include "HostServices.h"
 
 namespace {
-class TFailingWizard : public TNotifierObject, public IOTAMenuWizard {
+class TFailingWizard : public TNotifierObject, public IMenuWizard {
 public:
     AnsiString GetIDString() override { return "Test.Failing"; }
     AnsiString GetName() override { return "Test.Failing"; }
-    TWizardState GetState() override { return WizardStateOf(wsEnabled); }
+    TWizardFlags GetState() override { return WizardStateOf(WizardEnabled); }
     void Execute() override {}
     AnsiString GetMenuText() override { return "&Failing"; }
 
 protected:
     TInterfaceTable InterfaceTable() override {
-        return {{IOTAMenuWizard::IID, static_cast<IOTAMenuWizard*>(this)},
+        return {{IMenuWizard::IID, static_cast<IMenuWizard*>(this)},
                 {IOTAWizard::IID, static_cast<IOTAWizard*>(this)}};
     }
 };

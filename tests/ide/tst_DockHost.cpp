@@ -23,11 +23,11 @@ protected:
 public slots:
     void FormStartDock(QObject*, TDragDockObject*& DragObject) {
         // The start comes while the window is still where it was.
-        Events << QStringLiteral("start ") + SiteName(HostDockSite());
+        Events << QStringLiteral("start ") + SiteName(DockedSite());
         QVERIFY(DragObject && DragObject->Control == this);
     }
     void FormEndDock(QObject*, QObject* Target, int, int) {
-        QCOMPARE(Target, static_cast<QObject*>(HostDockSite()));
+        QCOMPARE(Target, static_cast<QObject*>(DockedSite()));
         Events << QStringLiteral("end ") + SiteName(qobject_cast<QWidget*>(Target));
     }
 
@@ -85,7 +85,7 @@ private slots:
     void theIdeDocksAndFloats() {
         FDocks->Dock(FForm, Qt::LeftDockWidgetArea);
         QCOMPARE(FForm->Events, (QStringList{"start none", "end Left"}));
-        QCOMPARE(FForm->HostDockSite(), FDocks->Site(Qt::LeftDockWidgetArea));
+        QCOMPARE(FForm->DockedSite(), FDocks->Site(Qt::LeftDockWidgetArea));
         QCOMPARE(FMain->dockWidgetArea(Container()), Qt::LeftDockWidgetArea);
         FDocks->Dock(FForm, Qt::LeftDockWidgetArea); // already there
         FDocks->Dock(FForm, Qt::BottomDockWidgetArea);
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(FForm->Events, QStringList{"start Right"});
         QTest::mouseRelease(FMain->windowHandle(), Qt::LeftButton, {}, Title);
         QTRY_COMPARE(FForm->Events, (QStringList{"start Right", "end Bottom"}));
-        QCOMPARE(FForm->HostDockSite(), FDocks->Site(Qt::BottomDockWidgetArea));
+        QCOMPARE(FForm->DockedSite(), FDocks->Site(Qt::BottomDockWidgetArea));
     }
 
     void qtRedockingIsReported() {
@@ -153,7 +153,7 @@ private slots:
         FForm->Events.clear();
         Container()->setFloating(false); // what a double-click on a floating title does
         QCOMPARE(FForm->Events, (QStringList{"start none", "end Bottom"}));
-        QCOMPARE(FForm->HostDockSite(), FDocks->Site(Qt::BottomDockWidgetArea));
+        QCOMPARE(FForm->DockedSite(), FDocks->Site(Qt::BottomDockWidgetArea));
     }
 
     void aWindowThatMayNotDockStaysFloating() {
@@ -196,7 +196,7 @@ private slots:
     void restoringPlacesDockedOrFloating() {
         host::TWindowPlacement Docked{true, true, "Bottom", QRect(0, 0, 300, 120)};
         FForm->ApplyPlacement(Docked);
-        QCOMPARE(FForm->HostDockSite(), FDocks->Site(Qt::BottomDockWidgetArea));
+        QCOMPARE(FForm->DockedSite(), FDocks->Site(Qt::BottomDockWidgetArea));
         QVERIFY(FForm->isVisible());
         QCOMPARE(FForm->Events, (QStringList{"start none", "end Bottom"}));
         host::TWindowPlacement Floating{true, false, "", QRect(50, 60, 210, 160)};

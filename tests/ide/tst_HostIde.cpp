@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "IdeProcess.h"
-#include "IniFiles.h"
+#include "IniFile.h"
 #include "TestMain.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Forms.h"
+#include "Form.h"
 #include "ui_LayerForm.h"
 
 class TLayerForm : public TForm, public Ui::LayerForm {
@@ -14,7 +14,7 @@ public:
     std::vector<std::string> Log; // what ran, in order
     bool RefuseOk = false;        // btnOkClick sets the result back to 0 and raises
     bool FailClose = false;       // FormClose raises
-    WORD SwallowKey = 0;          // FormKeyDown sets this key to 0
+    TKeyCode SwallowKey = 0;          // FormKeyDown sets this key to 0
     int ResultSeenByClose = -1;
     std::vector<std::string>* DestroyLog = nullptr;
 
@@ -24,12 +24,12 @@ public slots:
         if (DestroyLog)
             DestroyLog->push_back("destroy:" + objectName().toStdString());
     }
-    void FormKeyDown(QObject*, WORD& Key, TShiftState) {
+    void FormKeyDown(QObject*, TKeyCode& Key, TShiftState) {
         Log.push_back("key:" + std::to_string(Key));
         if (Key == SwallowKey)
             Key = 0;
     }
-    void FormClose(QObject*, TCloseAction&) {
+    void FormClose(QObject*, TCloseResponse&) {
         ResultSeenByClose = ModalResult();
         Log.push_back("close");
         if (FailClose)

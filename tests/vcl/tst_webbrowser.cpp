@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "Forms.h"
+#include "Form.h"
 #include "TestMain.h"
 #include "TestSupport.h"
 
@@ -43,7 +43,7 @@ class TstWebBrowser : public QObject {
     // What the handler does besides recording: refuse or fail on some addresses.
     QString RefuseContaining, ThrowContaining;
 
-    QString Location() const { return Browser->GetWideStringProp(DISPID_LOCATIONURL); }
+    QString Location() const { return Browser->GetWideStringProp(BrowserPropAddress); }
 
     // Navigates and waits until the server served Path and the control shows it.
     bool Open(const QString& Path) {
@@ -206,14 +206,14 @@ private slots:
 
     void propertiesAndVisibility() {
         QCOMPARE(Browser->Widget()->geometry(), Host->rect());
-        QVERIFY(Browser->GetWordBoolProp(DISPID_VISIBLE));
+        QVERIFY(Browser->GetWordBoolProp(BrowserPropVisible));
         Browser->SetVisible(false);
-        QVERIFY(!Browser->GetWordBoolProp(DISPID_VISIBLE));
+        QVERIFY(!Browser->GetWordBoolProp(BrowserPropVisible));
         QVERIFY(Browser->Widget()->isHidden());
         Browser->SetVisible(true);
-        QVERIFY(Browser->GetWordBoolProp(DISPID_VISIBLE));
-        QVERIFY_THROWS_EXCEPTION(Exception, Browser->GetWideStringProp(DISPID_VISIBLE));
-        QVERIFY_THROWS_EXCEPTION(Exception, Browser->GetWordBoolProp(DISPID_LOCATIONURL));
+        QVERIFY(Browser->GetWordBoolProp(BrowserPropVisible));
+        QVERIFY_THROWS_EXCEPTION(Exception, Browser->GetWideStringProp(BrowserPropVisible));
+        QVERIFY_THROWS_EXCEPTION(Exception, Browser->GetWordBoolProp(BrowserPropAddress));
     }
 
     // The widget belongs to its parent too: when the parent goes first, the control stays safe.

@@ -269,7 +269,7 @@ private slots:
         Settings S;
         S.SetEngines({{"Pages", Server.Url("/%s")}});
         WindowPtr W = NewWindow();
-        const auto Location = [&] { return W->FWebBrowser->GetWideStringProp(DISPID_LOCATIONURL); };
+        const auto Location = [&] { return W->FWebBrowser->GetWideStringProp(BrowserPropAddress); };
         for (const char* Page : {"one", "two"}) {
             TypeAndEnter(W.get(), QString::fromLatin1(Page));
             QVERIFY(zqtest::WaitFor([&] { return Location() == Server.Url("/" + QString(Page)); }));

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "IniFiles.h"
+#include "IniFile.h"
 #include "SearchEngines.h"
 #include "TestMain.h"
-#include "ToolsAPI.h"
+#include "HostServices.h"
 #include "ZenquilFrm.h"
 
 namespace {

@@ -56,7 +56,7 @@ class TstZenquilForm : public QObject {
     zqtest::LoopbackServer Server;
 
     QString Location(TZenquilForm* F) const {
-        return F->FWebBrowser->GetWideStringProp(DISPID_LOCATIONURL);
+        return F->FWebBrowser->GetWideStringProp(BrowserPropAddress);
     }
     // Waits until the server served Path and the browser shows it.
     bool Shows(TZenquilForm* F, const QString& Path) {
@@ -714,14 +714,14 @@ private slots:
 
         // Docked, the size belongs to the dock site.
         QWidget Site;
-        F->SetHostDockSite(&Site);
+        F->SetDockedSite(&Site);
         UpDown->click();
         QVERIFY(Browser->isHidden());
         QCOMPARE(F->ClientHeight(), 370);
         UpDown->click();
         QCOMPARE(F->ClientHeight(), 370);
         F->resize(F->width(), 200); // the site resizes it; nothing is remembered
-        F->SetHostDockSite(nullptr);
+        F->SetDockedSite(nullptr);
         F->SetWebBrowserShowing(true);
         QCOMPARE(F->ClientHeight(), 370);
     }
@@ -739,7 +739,7 @@ private slots:
         const auto Drag = [&](QWidget* Target) {
             TDragDockObject* Object = nullptr;
             F->DoStartDock(Object);
-            F->SetHostDockSite(Target);
+            F->SetDockedSite(Target);
             F->DoEndDock(Target, 0, 0);
         };
         QWidget Site, OtherSite;

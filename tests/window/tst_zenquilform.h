@@ -9,13 +9,13 @@
 #include <memory>
 #include <utility>
 
-#include "Forms.h"
-#include "IniFiles.h"
+#include "Form.h"
+#include "IniFile.h"
 #include "SearchEngines.h"
 #include "TestSupport.h"
 
 using zqtest::EnvOverride;
-#include "ToolsAPI.h"
+#include "HostServices.h"
 #include "ZenquilFrm.h"
 
 namespace zqwindow {

@@ -14,7 +14,7 @@ class TstZenquilHistory : public QObject {
     std::unique_ptr<Settings> S;
     WindowPtr F;
 
-    QString Location() const { return F->FWebBrowser->GetWideStringProp(DISPID_LOCATIONURL); }
+    QString Location() const { return F->FWebBrowser->GetWideStringProp(BrowserPropAddress); }
     QStringList History() const {
         QStringList Paths;
         const QString Root = Server.Url(QString());

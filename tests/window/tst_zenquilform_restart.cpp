@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "IniFiles.h"
+#include "IniFile.h"
 #include "TestMain.h"
 
 namespace {

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "Component.h"
-#include "Controls.h"
-#include "SysUtils.h"
+#include "ControlAliases.h"
+#include "Text.h"
 
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
-enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TCloseResponse { CloseKeepsOpen, CloseHides };
 
 // The dialog-key message: the key code is read, the result may be set to mark it used.
-struct TWMKey {
-    WORD CharCode = 0;
+struct TDialogKeyMessage {
+    TKeyCode CharCode = 0;
     TShiftState Shift = 0;
     long Result = 0;
 };
@@ -93,9 +93,9 @@ public:
 
     // Docking: the host sets the dock site while the form is docked, nullptr while it
     // floats, and raises the two events around a drag that docks or undocks it.
-    QWidget* HostDockSite() const { return FHostDockSite; }
-    void SetHostDockSite(QWidget* Site) { FHostDockSite = Site; }
-    bool Floating() const { return FHostDockSite == nullptr; }
+    QWidget* DockedSite() const { return FDockedSite; }
+    void SetDockedSite(QWidget* Site) { FDockedSite = Site; }
+    bool Floating() const { return FDockedSite == nullptr; }
     void DoStartDock(TDragDockObject*& DragObject);
     void DoEndDock(QWidget* Target, int X, int Y);
 
@@ -111,14 +111,14 @@ public:
 protected:
     // Loads the form's layout (the generated setupUi of its .ui file). A subclass that binds
     // handlers by default (the desktop forms) sets their On... properties before the layout is
-    // bound, i.e. before calling TForm::AfterConstruction.
+    // bound, i.e. before calling TForm::FinishCreate.
     virtual void SetupLayout() {}
     // The dialog keys the focused control left alone: Enter presses the default button,
     // Esc the cancel button. Sets Msg.Result to 1 when it used the key.
-    virtual void CMDialogKey(TWMKey& Msg);
+    virtual void CMDialogKey(TDialogKeyMessage& Msg);
 
-    void AfterConstruction() override;
-    void BeforeDestruction() override;
+    void FinishCreate() override;
+    void BeginDestroy() override;
 
     void closeEvent(QCloseEvent* E) override;
     void showEvent(QShowEvent* E) override;
@@ -148,5 +148,5 @@ private:
     QSize FDesignSize;
     int FModalResult = mrNone;
     bool FModal = false;
-    QWidget* FHostDockSite = nullptr;
+    QWidget* FDockedSite = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "SysUtils.h"
+#include "Text.h"
 
 #include <QChar>
 #include <algorithm>

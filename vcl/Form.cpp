@@ -1,4 +1,4 @@
-#include "Forms.h"
+#include "Form.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -134,7 +134,7 @@ bool IsMemoWithoutReturns(const QWidget* W) {
 bool TForm::RouteKey(QWidget* Target, QKeyEvent* E) {
     QPointer<TForm> Self(this);
     if (KeyPreview()) {
-        WORD Key = vcl::VirtualKeyOf(E->key());
+        TKeyCode Key = vcl::VirtualKeyOf(E->key());
         TShiftState Shift = int(E->modifiers());
         if (Key != 0) {
             Fire(this, "OnKeyDown", {&Key, &Shift});
@@ -156,17 +156,17 @@ bool TForm::RouteKey(QWidget* Target, QKeyEvent* E) {
     for (const QWidget* W = Focus; W && W != this; W = W->parentWidget())
         if (W->property("WantKeys").toBool())
             return false;
-    TWMKey Msg;
-    Msg.CharCode = IsReturn ? VK_RETURN : VK_ESCAPE;
+    TDialogKeyMessage Msg;
+    Msg.CharCode = IsReturn ? KeyReturn : KeyEscape;
     Msg.Shift = int(E->modifiers());
     Dispatch(this, [&] { CMDialogKey(Msg); });
     // A memo that takes no returns never gets the line break, used or not.
     return Msg.Result != 0 || (IsReturn && IsMemoWithoutReturns(Focus));
 }
 
-void TForm::CMDialogKey(TWMKey& Msg) {
-    const char* Role = Msg.CharCode == VK_RETURN ? "Default" : "Cancel";
-    if (Msg.CharCode == VK_RETURN) {
+void TForm::CMDialogKey(TDialogKeyMessage& Msg) {
+    const char* Role = Msg.CharCode == KeyReturn ? "Default" : "Cancel";
+    if (Msg.CharCode == KeyReturn) {
         // A focused push button is the one Enter presses.
         if (auto* Focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
             Focused && isAncestorOf(Focused) && Focused->isEnabled()) {
@@ -174,7 +174,7 @@ void TForm::CMDialogKey(TWMKey& Msg) {
             Focused->click();
             return;
         }
-    } else if (Msg.CharCode != VK_ESCAPE) {
+    } else if (Msg.CharCode != KeyEscape) {
         return;
     }
     for (QAbstractButton* B : findChildren<QAbstractButton*>()) {
@@ -375,7 +375,7 @@ TForm::~TForm() {
     }
 }
 
-void TForm::AfterConstruction() {
+void TForm::FinishCreate() {
     SetupLayout();
     const QString Style = property("BorderStyle").toString();
     if (Style == QLatin1String("bsDialog") || Style == QLatin1String("bsSizeToolWin")) {
@@ -414,7 +414,7 @@ void TForm::ApplyFonts() {
     }
 }
 
-void TForm::BeforeDestruction() {
+void TForm::BeginDestroy() {
     Fire(this, "OnDestroy");
 }
 
@@ -673,7 +673,7 @@ int TForm::ShowModal() {
 }
 
 void TForm::CloseModal() {
-    TCloseAction Action = caHide;
+    TCloseResponse Action = CloseHides;
     if (!Fire(this, "OnClose", {&Action}) &&
         std::any_of(FBindings.begin(), FBindings.end(),
                     [&](const Binding& B) { return B.Sender == this && B.Event == "OnClose"; })) {
@@ -681,7 +681,7 @@ void TForm::CloseModal() {
         FModalResult = mrNone;
         return;
     }
-    if (Action == caNone)
+    if (Action == CloseKeepsOpen)
         FModalResult = mrNone;
 }
 
@@ -690,9 +690,9 @@ void TForm::Close() {
         FModalResult = mrCancel;
         return;
     }
-    TCloseAction Action = caHide;
+    TCloseResponse Action = CloseHides;
     Fire(this, "OnClose", {&Action});
-    if (Action != caNone)
+    if (Action != CloseKeepsOpen)
         hide();
 }
 

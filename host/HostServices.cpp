@@ -1,4 +1,4 @@
-#include "ToolsAPI.h"
+#include "HostServices.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -6,10 +6,10 @@
 #include "DesktopForm.h"
 #include "HostRegistry.h"
 
-const TGUID IInterface::IID{"{00000000-0000-0000-C000-000000000046}"};
-const TGUID IOTANotifier::IID{"{648228F2-1595-4B76-96D9-0200DE2EEAC9}"};
+const TGUID IBaseInterface::IID{"{7DCC0640-E3A4-4F2C-BB46-2AE106753CA1}"};
+const TGUID INotifier::IID{"{44D04B6D-1D96-4D14-BE41-F8B797FA98BC}"};
 const TGUID IOTAWizard::IID{"{B75C0CE0-EEA6-11D1-9504-00608CCBF153}"};
-const TGUID IOTAMenuWizard::IID{"{B75C0CE2-EEA6-11D1-9504-00608CCBF153}"};
+const TGUID IMenuWizard::IID{"{B75C0CE2-EEA6-11D1-9504-00608CCBF153}"};
 
 void (*RegisterFieldAddress)(const AnsiString& Name, void* Address) = nullptr;
 void (*UnregisterFieldAddress)(void* Address) = nullptr;
@@ -18,9 +18,9 @@ TCustomIniFile* (*IDEIniFile)() = nullptr;
 // ---------------------------------------------------------------------------------------------
 // TNotifierObject
 
-HRESULT TNotifierObject::QueryInterface(const TGUID& IID, void** Obj) {
+TQueryResult TNotifierObject::QueryInterface(const TGUID& IID, void** Obj) {
     if (!Obj)
-        return E_POINTER;
+        return QueryNullTarget;
     *Obj = nullptr;
     for (const TInterfaceEntry& E : InterfaceTable()) {
         if (E.IID == IID) {
@@ -29,15 +29,15 @@ HRESULT TNotifierObject::QueryInterface(const TGUID& IID, void** Obj) {
         }
     }
     if (!*Obj) {
-        if (IID == IInterface::IID)
-            *Obj = static_cast<IInterface*>(this);
-        else if (IID == IOTANotifier::IID)
-            *Obj = static_cast<IOTANotifier*>(this);
+        if (IID == IBaseInterface::IID)
+            *Obj = static_cast<IBaseInterface*>(this);
+        else if (IID == INotifier::IID)
+            *Obj = static_cast<INotifier*>(this);
         else
-            return E_NOINTERFACE;
+            return QueryNoInterface;
     }
     _AddRef();
-    return S_OK;
+    return QueryOk;
 }
 
 int TNotifierObject::_AddRef() {

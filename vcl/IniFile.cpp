@@ -1,4 +1,4 @@
-#include "IniFiles.h"
+#include "IniFile.h"
 
 #include <QtGlobal>
 #include <cerrno>

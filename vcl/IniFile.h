@@ -5,7 +5,7 @@
 #include <string>
 
 #include "StringList.h"
-#include "SysUtils.h"
+#include "Text.h"
 
 class VCL_EXPORT EIniFileException : public Exception {
 public:

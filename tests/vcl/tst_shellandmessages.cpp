@@ -11,13 +11,13 @@
 
 #include "TestMain.h"
 #include "TestSupport.h"
-#include "Windows.h"
+#include "ShellAndMessages.h"
 
 class TstWindows : public QObject {
     Q_OBJECT
     QTemporaryDir Dir;
 
-    HINSTANCE Open(const char* Operation, const QByteArray& File) {
+    TShellResult Open(const char* Operation, const QByteArray& File) {
         return ShellExecuteA(nullptr, Operation, File.constData(), nullptr, nullptr, SW_SHOW);
     }
 
@@ -140,22 +140,22 @@ private slots:
         }
         QClipboard* Clipboard = QApplication::clipboard();
         SetText(QStringLiteral("two words"));
-        QCOMPARE(SendMessageA(Target, WM_COPY, 0, 0), 0);
+        QCOMPARE(SendMessageA(Target, MsgCopy, 0, 0), 0);
         QCOMPARE(Clipboard->text(), QStringLiteral("two words"));
 
         Clipboard->clear();
-        QCOMPARE(SendMessageA(Target, WM_CUT, 0, 0), 0);
+        QCOMPARE(SendMessageA(Target, MsgCut, 0, 0), 0);
         QCOMPARE(Clipboard->text(), QStringLiteral("two words"));
         QCOMPARE(Text(), QString());
-        SendMessageA(Target, WM_UNDO, 0, 0);
+        SendMessageA(Target, MsgUndo, 0, 0);
         QCOMPARE(Text(), QStringLiteral("two words"));
 
         Clipboard->setText(QStringLiteral("pasted"));
         SetText(QStringLiteral("old"));
-        SendMessageA(Target, WM_PASTE, 0, 0); // replaces the selection
+        SendMessageA(Target, MsgPaste, 0, 0); // replaces the selection
         QCOMPARE(Text(), QStringLiteral("pasted"));
 
-        SendMessageA(Target, 0x000C /* WM_SETTEXT */, 0, 0); // not one of ours: ignored
+        SendMessageA(Target, 0x000C /* MsgSetText */, 0, 0); // not one of ours: ignored
         QCOMPARE(Text(), QStringLiteral("pasted"));
     }
 
@@ -163,15 +163,15 @@ private slots:
         QComboBox List; // a drop-down list has no edit part
         List.addItem(QStringLiteral("only"));
         QApplication::clipboard()->setText(QStringLiteral("kept"));
-        QCOMPARE(SendMessageA(&List, WM_PASTE, 0, 0), 0);
-        QCOMPARE(SendMessageA(&List, WM_CUT, 0, 0), 0);
+        QCOMPARE(SendMessageA(&List, MsgPaste, 0, 0), 0);
+        QCOMPARE(SendMessageA(&List, MsgCut, 0, 0), 0);
         QCOMPARE(List.currentText(), QStringLiteral("only"));
         QWidget Plain;
-        QCOMPARE(SendMessageA(&Plain, WM_COPY, 0, 0), 0);
-        QCOMPARE(SendMessageA(nullptr, WM_COPY, 0, 0), 0);
+        QCOMPARE(SendMessageA(&Plain, MsgCopy, 0, 0), 0);
+        QCOMPARE(SendMessageA(nullptr, MsgCopy, 0, 0), 0);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
     }
 };
 ZQ_TEST(TstWindows)
 
-#include "tst_windows.moc"
+#include "tst_shellandmessages.moc"

@@ -10,89 +10,89 @@
 
 #include "Component.h"
 #include "HostExport.h"
-#include "IniFiles.h"
-#include "SysUtils.h"
+#include "IniFile.h"
+#include "Text.h"
 
 class TForm;
 class TDesktopForm;
 
 using TGUID = QUuid;
-using HRESULT = long;
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT E_NOINTERFACE = long(0x80004002L);
-constexpr HRESULT E_POINTER = long(0x80004003L);
+using TQueryResult = long;
+constexpr TQueryResult QueryOk = 0;
+constexpr TQueryResult QueryNoInterface = long(0x80004002L);
+constexpr TQueryResult QueryNullTarget = long(0x80004003L);
 
 // The interfaces are virtual bases so that one implementation (TNotifierObject's reference
 // counting and empty notifier operations) serves every interface an object lists, as the
 // framework's interface tables do. A derived interface still shares its parent's method table:
-// an IOTAMenuWizard pointer is also a valid IOTAWizard pointer at the same address.
-struct HOST_EXPORT IInterface {
-    static const TGUID IID; // {00000000-0000-0000-C000-000000000046}
-    virtual HRESULT QueryInterface(const TGUID& IID, void** Obj) = 0;
+// an IMenuWizard pointer is also a valid IOTAWizard pointer at the same address.
+struct HOST_EXPORT IBaseInterface {
+    static const TGUID IID; // {7DCC0640-E3A4-4F2C-BB46-2AE106753CA1}
+    virtual TQueryResult QueryInterface(const TGUID& IID, void** Obj) = 0;
     virtual int _AddRef() = 0;
     virtual int _Release() = 0;
 
 protected:
-    ~IInterface() = default;
+    ~IBaseInterface() = default;
 };
 
-struct HOST_EXPORT IOTANotifier : virtual IInterface {
-    static const TGUID IID; // {648228F2-1595-4B76-96D9-0200DE2EEAC9}
+struct HOST_EXPORT INotifier : virtual IBaseInterface {
+    static const TGUID IID; // {44D04B6D-1D96-4D14-BE41-F8B797FA98BC}
     virtual void AfterSave() = 0;
     virtual void BeforeSave() = 0;
     virtual void Destroyed() = 0;
     virtual void Modified() = 0;
 
 protected:
-    ~IOTANotifier() = default;
+    ~INotifier() = default;
 };
 
-enum TWizardStateItem { wsEnabled = 0, wsChecked = 1 };
-using TWizardState = unsigned; // a set: bit n is member n
-constexpr TWizardState WizardStateOf(TWizardStateItem I) {
+enum TWizardFlag { WizardEnabled = 0, WizardChecked = 1 };
+using TWizardFlags = unsigned; // a set: bit n is member n
+constexpr TWizardFlags WizardStateOf(TWizardFlag I) {
     return 1u << I;
 }
 
-struct HOST_EXPORT IOTAWizard : virtual IOTANotifier {
+struct HOST_EXPORT IOTAWizard : virtual INotifier {
     static const TGUID IID; // {B75C0CE0-EEA6-11D1-9504-00608CCBF153}
     virtual AnsiString GetIDString() = 0;
     virtual AnsiString GetName() = 0;
-    virtual TWizardState GetState() = 0;
+    virtual TWizardFlags GetState() = 0;
     virtual void Execute() = 0;
 
 protected:
     ~IOTAWizard() = default;
 };
 
-struct HOST_EXPORT IOTAMenuWizard : IOTAWizard {
+struct HOST_EXPORT IMenuWizard : IOTAWizard {
     static const TGUID IID; // {B75C0CE2-EEA6-11D1-9504-00608CCBF153}
     virtual AnsiString GetMenuText() = 0;
 
 protected:
-    ~IOTAMenuWizard() = default;
+    ~IMenuWizard() = default;
 };
 
 // Asks Obj for the interface I; the result carries a reference the caller must release (or
 // hand to a TInterfaceRef with Adopt).
-template <class I> I* Supports(IInterface* Obj) {
+template <class I> I* Supports(IBaseInterface* Obj) {
     void* P = nullptr;
-    if (Obj && Obj->QueryInterface(I::IID, &P) == S_OK)
+    if (Obj && Obj->QueryInterface(I::IID, &P) == QueryOk)
         return static_cast<I*>(P);
     return nullptr;
 }
 
 // Reference-counted base of wizards: answers queries for the interfaces its class lists in
-// InterfaceTable (IInterface and IOTANotifier come with every object) and has the empty
+// InterfaceTable (IBaseInterface and INotifier come with every object) and has the empty
 // notifier operations. It frees itself when the last reference goes. A new object starts with
 // no references: whoever stores the first one owns it.
-class HOST_EXPORT TNotifierObject : public virtual IOTANotifier {
+class HOST_EXPORT TNotifierObject : public virtual INotifier {
 public:
     TNotifierObject() = default;
     TNotifierObject(const TNotifierObject&) = delete;
     TNotifierObject& operator=(const TNotifierObject&) = delete;
     virtual ~TNotifierObject() = default;
 
-    HRESULT QueryInterface(const TGUID& IID, void** Obj) override;
+    TQueryResult QueryInterface(const TGUID& IID, void** Obj) override;
     int _AddRef() override;
     int _Release() override;
     void AfterSave() override {}
@@ -108,7 +108,7 @@ protected:
         void* Obj; // the object seen as that interface
     };
     using TInterfaceTable = std::vector<TInterfaceEntry>;
-    // The interfaces of the class in table order (what it implements beyond IOTANotifier).
+    // The interfaces of the class in table order (what it implements beyond INotifier).
     virtual TInterfaceTable InterfaceTable() { return {}; }
 
 private:

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "IniFiles.h"
+#include "IniFile.h"
 #include "TestMain.h"
 
 namespace {
@@ -67,7 +67,7 @@ const QByteArray Missing = "<missing>";
 
 } // namespace
 
-class TstIniFiles : public QObject {
+class TstIniFile : public QObject {
     Q_OBJECT
     QTemporaryDir FDir;
     QString Path(const QString& Name) const { return FDir.filePath(Name); }
@@ -602,5 +602,5 @@ private slots:
     }
 };
 
-ZQ_TEST(TstIniFiles)
-#include "tst_inifiles.moc"
+ZQ_TEST(TstIniFile)
+#include "tst_inifile.moc"

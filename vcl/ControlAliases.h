@@ -32,7 +32,7 @@ using TAction = QAction;
 using TWinControl = QWidget;
 using TControl = QWidget;
 
-using WORD = unsigned short;
+using TKeyCode = unsigned short;
 using TShiftState = int;  // Qt::KeyboardModifiers as an int, so handlers bind by name
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
@@ -54,12 +54,12 @@ VCL_EXPORT void SetAlign(QWidget* Control, TAlign Align);
 // Shows Menu when the user asks for a context menu on Control (right click, menu key).
 VCL_EXPORT void SetPopupMenu(QWidget* Control, QMenu* Menu);
 // The framework's virtual-key code of a Qt key (Enter 13, Esc 27, Tab 9, 'A'..'Z', ...).
-VCL_EXPORT WORD VirtualKeyOf(int QtKey);
+VCL_EXPORT TKeyCode VirtualKeyOf(int QtKey);
 }  // namespace vcl
 
-constexpr WORD VK_TAB = 9;
-constexpr WORD VK_RETURN = 13;
-constexpr WORD VK_ESCAPE = 27;
+constexpr TKeyCode KeyTab = 9;
+constexpr TKeyCode KeyReturn = 13;
+constexpr TKeyCode KeyEscape = 27;
 
 #include <vector>
 

@@ -206,4 +206,4 @@ private slots:
 };
 
 ZQ_TEST(TstForms)
-#include "tst_forms.moc"
+#include "tst_form.moc"

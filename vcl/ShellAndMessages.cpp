@@ -1,4 +1,4 @@
-#include "Windows.h"
+#include "ShellAndMessages.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -8,18 +8,18 @@
 
 namespace {
 // What the shell answers for a file it cannot open, and for an operation it does not know.
-constexpr HINSTANCE SE_ERR_FNF = 2;
-constexpr HINSTANCE SE_ERR_NOASSOC = 31;
+constexpr TShellResult ShellNotStarted = 2;
+constexpr TShellResult ShellNoOpener = 31;
 // Any value above 32 means the request was handed on.
-constexpr HINSTANCE Started = 42;
+constexpr TShellResult Started = 42;
 } // namespace
 
-HINSTANCE ShellExecuteA(HWND, const char* Operation, const char* File, const char*, const char*,
+TShellResult ShellExecuteA(TWindowRef, const char* Operation, const char* File, const char*, const char*,
                         int) {
     if (!Operation || std::strcmp(Operation, "open") != 0)
-        return SE_ERR_NOASSOC;
+        return ShellNoOpener;
     if (!File || !*File)
-        return SE_ERR_FNF;
+        return ShellNotStarted;
     QString Opener = qEnvironmentVariable("VCL_OPENER");
     if (Opener.isEmpty())
         Opener = QStringLiteral("xdg-open");
@@ -29,10 +29,10 @@ HINSTANCE ShellExecuteA(HWND, const char* Operation, const char* File, const cha
         Target.prepend(QLatin1String("./"));
     // The file is one argument of the opener's own process: no shell ever sees it, so
     // nothing in it (";", "$(...)", quotes, "&") is interpreted.
-    return QProcess::startDetached(Opener, {Target}) ? Started : SE_ERR_FNF;
+    return QProcess::startDetached(Opener, {Target}) ? Started : ShellNotStarted;
 }
 
-LRESULT SendMessageA(HWND Wnd, UINT Msg, WPARAM, LPARAM) {
+TMessageResult SendMessageA(TWindowRef Wnd, TMessageId Msg, TMessageArg, TMessageData) {
     if (!Wnd)
         return 0;
     QLineEdit* Line = qobject_cast<QLineEdit*>(Wnd);
@@ -40,16 +40,16 @@ LRESULT SendMessageA(HWND Wnd, UINT Msg, WPARAM, LPARAM) {
         Line = Combo->lineEdit(); // nullptr for a drop-down list without an edit part
     if (Line) {
         switch (Msg) {
-        case WM_COPY:
+        case MsgCopy:
             Line->copy();
             break;
-        case WM_CUT:
+        case MsgCut:
             Line->cut();
             break;
-        case WM_PASTE:
+        case MsgPaste:
             Line->paste();
             break;
-        case WM_UNDO:
+        case MsgUndo:
             Line->undo();
             break;
         }
@@ -57,16 +57,16 @@ LRESULT SendMessageA(HWND Wnd, UINT Msg, WPARAM, LPARAM) {
     }
     if (auto* Memo = qobject_cast<QPlainTextEdit*>(Wnd)) {
         switch (Msg) {
-        case WM_COPY:
+        case MsgCopy:
             Memo->copy();
             break;
-        case WM_CUT:
+        case MsgCut:
             Memo->cut();
             break;
-        case WM_PASTE:
+        case MsgPaste:
             Memo->paste();
             break;
-        case WM_UNDO:
+        case MsgUndo:
             Memo->undo();
             break;
         }
