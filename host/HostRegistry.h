@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "HostExport.h"
+#include "EditorService.h"
 #include "HostServices.h"
 
 class TDockableForm;
@@ -25,6 +26,10 @@ struct TDesktopClassEntry {
     TDesktopFormClass Class;
     AnsiString Name;         // desktop section of its windows
     AnsiString InstanceName; // name of its field address
+    TPackageId Package;
+};
+struct TEditorActionRecord {
+    TEditorActionEntry Entry;
     TPackageId Package;
 };
 struct TFieldAddressEntry {
@@ -49,6 +54,7 @@ HOST_EXPORT const TPackageId& CurrentPackage();
 HOST_EXPORT const std::vector<TWizardEntry>& Wizards();
 HOST_EXPORT const std::vector<TDesktopClassEntry>& DesktopFormClasses();
 HOST_EXPORT const std::vector<TFieldAddressEntry>& FieldAddresses();
+HOST_EXPORT const std::vector<TEditorActionRecord>& EditorActions();
 // The class registered for a desktop section, or nullptr.
 HOST_EXPORT const TDesktopClassEntry* FindDesktopFormClass(std::string_view Name);
 // The address registered under Name, or nullptr.
@@ -91,6 +97,11 @@ struct THooks {
     // After each registration: the service ("RegisterPackageWizard", "RegisterDesktopFormClass",
     // "RegisterFieldAddress") and what was registered (wizard id, section, name).
     std::function<void(const char* Service, const AnsiString& Name)> Registered;
+    // The editor service: the active editor's context, the added actions changed (one was
+    // registered or released: the host re-reads EditorActions()), and a message line.
+    std::function<TEditorContext()> EditorContext;
+    std::function<void()> EditorActionsChanged;
+    std::function<void(const AnsiString& Text, bool Error)> Message;
 };
 HOST_EXPORT THooks& Hooks();
 

@@ -1,6 +1,8 @@
 #include "HostServices.h"
 
+#include <QAction>
 #include <QApplication>
+#include <cstdio>
 #include <algorithm>
 
 #include "DesktopForm.h"
@@ -60,6 +62,7 @@ struct TRegistry {
     std::vector<TWizardEntry> Wizards;
     std::vector<TDesktopClassEntry> Classes;
     std::vector<TFieldAddressEntry> Fields;
+    std::vector<TEditorActionRecord> EditorActions;
     TPackageId Current;
     THooks Hooks;
 };
@@ -142,6 +145,8 @@ void ReleasePackage(const TPackageId& Package) {
     auto Mine = [&](const auto& E) { return E.Package == Package; };
     TakeIf(Registry().Fields, Mine);
     TakeIf(Registry().Classes, Mine);
+    if (!TakeIf(Registry().EditorActions, Mine).empty() && Registry().Hooks.EditorActionsChanged)
+        Registry().Hooks.EditorActionsChanged();
     // Released outside the list: a wizard's destructor may look at the registry.
     auto Released = TakeIf(Registry().Wizards, Mine);
     Released.clear();
@@ -151,6 +156,7 @@ void ReleaseAll() {
     TRegistry& R = Registry();
     R.Fields.clear();
     R.Classes.clear();
+    R.EditorActions.clear();
     R.Hooks = {};
     auto Released = std::move(R.Wizards);
     R.Wizards.clear();
@@ -159,6 +165,10 @@ void ReleaseAll() {
 
 THooks& Hooks() {
     return Registry().Hooks;
+}
+
+const std::vector<TEditorActionRecord>& EditorActions() {
+    return Registry().EditorActions;
 }
 
 } // namespace host
@@ -202,4 +212,34 @@ void FocusWindow(TForm* Form) {
 
 QRect MainWindowBounds() {
     return host::Hooks().MainWindowBounds ? host::Hooks().MainWindowBounds() : QRect();
+}
+
+TEditorContext ActiveEditorContext() {
+    return host::Hooks().EditorContext ? host::Hooks().EditorContext() : TEditorContext{};
+}
+
+void RegisterEditorAction(const TEditorActionEntry& Entry) {
+    if (!Entry.Action)
+        return;
+    UnregisterEditorAction(Entry.Action);
+    host::Registry().EditorActions.push_back({Entry, host::CurrentPackage()});
+    if (host::Hooks().Registered)
+        host::Hooks().Registered("RegisterEditorAction", FromWide(Entry.Action->text()));
+    if (host::Hooks().EditorActionsChanged)
+        host::Hooks().EditorActionsChanged();
+}
+
+void UnregisterEditorAction(QAction* Action) {
+    auto Taken = host::TakeIf(host::Registry().EditorActions,
+                              [&](const host::TEditorActionRecord& R) { return R.Entry.Action == Action; });
+    if (!Taken.empty() && host::Hooks().EditorActionsChanged)
+        host::Hooks().EditorActionsChanged();
+}
+
+void ShowHostMessage(const AnsiString& Text, bool Error) {
+    if (host::Hooks().Message) {
+        host::Hooks().Message(Text, Error);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", Text.c_str());
 }

@@ -154,6 +154,7 @@ void TIde::Start() {
     H.Registered = [this](const char* Service, const AnsiString& Name) {
         this->Trace(QStringLiteral("%1 %2").arg(QString::fromLatin1(Service), ToWide(Name)));
     };
+    H.Message = [this](const AnsiString& Text, bool Error) { this->Report(ToWide(Text), Error); };
 
     FPackages = std::make_unique<TPackageManager>(Report, Trace, [this](const TLoadedPackage& P) {
         // Nothing may call into the package once its finalisation starts.
