@@ -10,8 +10,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "IniFile.h"
 #include "HostServices.h"
+#include "IniFile.h"
 #include "ZenquilFrm.h"
 
 AnsiString CIniSection() {
@@ -24,6 +24,19 @@ AnsiString CIniSearchEngines() {
     //: Name of the section of the IDE's settings file that holds the engine list. It is part
     //: of the file format: do not translate it.
     return FromWide(QCoreApplication::translate("ZenquilFrm", "Zenquil SearchEngines"));
+}
+
+AnsiString CIniSearchEngineSuggestions() {
+    //: Name of the section of the IDE's settings file that holds each engine's suggestion
+    //: template. It is part of the file format: do not translate it.
+    return FromWide(QCoreApplication::translate("ZenquilFrm", "Zenquil Search Engine Suggestions"));
+}
+
+AnsiString CIniSearchEngineSuggestionsOn() {
+    //: Name of the section of the IDE's settings file that lists the engines whose
+    //: suggestions are switched on. It is part of the file format: do not translate it.
+    return FromWide(
+        QCoreApplication::translate("ZenquilFrm", "Zenquil Search Engine Suggestions On"));
 }
 
 namespace {
@@ -141,14 +154,14 @@ enum TServer {
 
 // The public search server of each default engine; both variants of an engine share it.
 constexpr std::array<std::string_view, 8> CServerHosts = {
-    "search.microsoft.com",  // svMsdn
-    "www.google.com",        // svGoogle
+    "search.microsoft.com",          // svMsdn
+    "www.google.com",                // svGoogle
     "community.quarvel.example.org", // svQuarvel
-    "www.deja.com",          // svDeja
-    "www.altavista.com",     // svAltaVista
-    "search.yahoo.com",      // svYahoo
-    "search.excite.com",     // svExcite
-    "www.northernlight.com", // svNorthernLight
+    "www.deja.com",                  // svDeja
+    "www.altavista.com",             // svAltaVista
+    "search.yahoo.com",              // svYahoo
+    "search.excite.com",             // svExcite
+    "www.northernlight.com",         // svNorthernLight
 };
 
 constexpr std::string_view CMsdnSearch =
@@ -270,4 +283,42 @@ void SaveSearchEngines(const TStringList& List) {
         const AnsiString Name = List.Names(I);
         Ini->WriteString(Section, Name, List.Values(Name));
     }
+}
+
+namespace {
+
+void ReadSectionInto(TCustomIniFile& Ini, const AnsiString& Section, TStringList& List) {
+    List.Clear();
+    TStringList Keys;
+    Ini.ReadSection(Section, Keys);
+    for (const AnsiString& Name : Keys.Lines())
+        List.SetValues(Name, Ini.ReadString(Section, Name, ""));
+}
+
+void WriteSection(TCustomIniFile& Ini, const AnsiString& Section, const TStringList& List) {
+    Ini.EraseSection(Section);
+    for (int I = 0; I < List.Count(); ++I) {
+        const AnsiString Name = List.Names(I);
+        const AnsiString Value = List.Values(Name);
+        if (!Name.empty() && !Value.empty())
+            Ini.WriteString(Section, Name, Value);
+    }
+}
+
+} // namespace
+
+void LoadEngineSuggestions(TStringList& Templates, TStringList& SwitchedOn) {
+    TCustomIniFile* Ini = SettingsFile();
+    if (!Ini)
+        return;
+    ReadSectionInto(*Ini, CIniSearchEngineSuggestions(), Templates);
+    ReadSectionInto(*Ini, CIniSearchEngineSuggestionsOn(), SwitchedOn);
+}
+
+void SaveEngineSuggestions(const TStringList& Templates, const TStringList& SwitchedOn) {
+    TCustomIniFile* Ini = SettingsFile();
+    if (!Ini)
+        return;
+    WriteSection(*Ini, CIniSearchEngineSuggestions(), Templates);
+    WriteSection(*Ini, CIniSearchEngineSuggestionsOn(), SwitchedOn);
 }

@@ -9,6 +9,11 @@
 // section in the settings file.
 AnsiString CIniSection();
 AnsiString CIniSearchEngines();
+// Sections beside the engine list: each engine's suggestion template (engine name = template,
+// "%s" standing for what is typed so far) and the engines whose suggestions are switched on
+// (engine name = 1). An engine in neither has no suggestions; older readers ignore both.
+AnsiString CIniSearchEngineSuggestions();
+AnsiString CIniSearchEngineSuggestionsOn();
 
 // Letters, digits and ! $ ' ( ) * - . @ _ pass through, a space becomes "+", every other
 // byte "%XX" (upper-case hex). A zero byte ends the query.
@@ -19,3 +24,9 @@ AnsiString EncodeSearchQuery(const AnsiString& Query);
 void LoadSearchEngines(TStringList& List);
 // Replaces the stored engine list with List. Without a settings file nothing is stored.
 void SaveSearchEngines(const TStringList& List);
+
+// Fills Templates (engine=template) and SwitchedOn (engine=1) from the settings file; both
+// are emptied first. Without a settings file they are left as they are.
+void LoadEngineSuggestions(TStringList& Templates, TStringList& SwitchedOn);
+// Replaces both stored sections. Without a settings file nothing is stored.
+void SaveEngineSuggestions(const TStringList& Templates, const TStringList& SwitchedOn);

@@ -10,6 +10,7 @@
 #include "IniFile.h"
 #include "SearchEngines.h"
 #include "TestMain.h"
+#include "TestSupport.h"
 #include "HostServices.h"
 #include "ZenquilFrm.h"
 
@@ -369,6 +370,28 @@ private slots:
         QCOMPARE(FIni->ReadString("Zenquil SearchEngines", "a", ""), "http://a/?x=1=2&q=%s");
         QCOMPARE(FIni->ReadString("Other", "k", ""), "v");
         QVERIFY(FIni->ToText().find("; kept") != std::string::npos);
+    }
+
+    // Suggestion templates and their switches live beside the engine list, which they leave
+    // alone; a template written is read back byte for byte, an empty one is not stored.
+    void suggestionsStoredBeside() {
+        FIni->SetText("[Zenquil SearchEngines]\nA=http://a/?q=%s\n"
+                      "[Zenquil Search Engine Suggestions]\nGone=http://g/s?q=%s\n");
+        const std::string EngineList = "A=http://a/?q=%s";
+        SaveEngineSuggestions(ListOf({"A=http://a/suggest?q=%s&x=a=b", "B=", "C=http://c/?q=%s"}),
+                              ListOf({"A=1"}));
+        QCOMPARE(zqtest::SectionLines(*FIni, "Zenquil SearchEngines"),
+                 QStringList{QString::fromStdString(EngineList)});
+        QCOMPARE(zqtest::SectionLines(*FIni, "Zenquil Search Engine Suggestions"),
+                 (QStringList{"A=http://a/suggest?q=%s&x=a=b", "C=http://c/?q=%s"}));
+        QCOMPARE(zqtest::SectionLines(*FIni, "Zenquil Search Engine Suggestions On"),
+                 QStringList{"A=1"});
+
+        TStringList Templates = ListOf({"stale=x"}), On = ListOf({"stale=1"});
+        LoadEngineSuggestions(Templates, On);
+        QCOMPARE(Templates.Lines(), (std::vector<std::string>{"A=http://a/suggest?q=%s&x=a=b",
+                                                               "C=http://c/?q=%s"}));
+        QCOMPARE(On.Lines(), std::vector<std::string>{"A=1"});
     }
 
     void saveLooksValuesUpByName() {
