@@ -1,6 +1,7 @@
 #include "SearchEngines.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -39,7 +40,29 @@ AnsiString CIniSearchEngineSuggestionsOn() {
         QCoreApplication::translate("ZenquilFrm", "Zenquil Search Engine Suggestions On"));
 }
 
+AnsiString CIniSearchEngineKeywords() {
+    //: Section of the IDE's settings file holding each engine's keyword. Part of the file
+    //: format: do not translate it.
+    return FromWide(QCoreApplication::translate("ZenquilFrm", "Zenquil Search Engine Keywords"));
+}
+
 namespace {
+
+AnsiString SKeywordHasSpace() {
+    return FromWide(
+        QCoreApplication::translate("SearchEditFrm", "A keyword must not contain spaces"));
+}
+
+AnsiString SKeywordTaken() {
+    return FromWide(QCoreApplication::translate(
+        "SearchEditFrm", "The keyword \"%1\" is already used by the engine \"%2\""));
+}
+
+// Any kind of space, the non-breaking ones included: a keyword ends at the first space typed.
+bool HasWhiteSpace(std::string_view Text) {
+    const QString Wide = ToWide(Text);
+    return std::any_of(Wide.begin(), Wide.end(), [](QChar C) { return C.isSpace(); });
+}
 
 // ---- Query encoding
 
@@ -321,4 +344,55 @@ void SaveEngineSuggestions(const TStringList& Templates, const TStringList& Swit
         return;
     WriteSection(*Ini, CIniSearchEngineSuggestions(), Templates);
     WriteSection(*Ini, CIniSearchEngineSuggestionsOn(), SwitchedOn);
+}
+
+void LoadSearchEngineKeywords(TStringList& List) {
+    if (TCustomIniFile* Ini = SettingsFile())
+        ReadSectionInto(*Ini, CIniSearchEngineKeywords(), List);
+}
+
+void SaveSearchEngineKeywords(const TStringList& List) {
+    if (TCustomIniFile* Ini = SettingsFile())
+        WriteSection(*Ini, CIniSearchEngineKeywords(), List);
+}
+
+AnsiString EngineOfKeyword(const TStringList& Engines, const TStringList& Keywords,
+                           std::string_view Keyword) {
+    if (Keyword.empty())
+        return {};
+    for (int I = 0; I < Keywords.Count(); ++I) {
+        const AnsiString Name = Keywords.Names(I);
+        if (SameText(Keywords.ValueFromIndex(I), Keyword) && Engines.IndexOfName(Name) >= 0)
+            return Engines.Names(Engines.IndexOfName(Name));
+    }
+    return {};
+}
+
+AnsiString KeywordRefusal(const TStringList& Engines, const TStringList& Keywords,
+                          std::string_view Engine, std::string_view Keyword) {
+    if (Keyword.empty())
+        return {};
+    if (HasWhiteSpace(Keyword))
+        return SKeywordHasSpace();
+    const AnsiString Owner = EngineOfKeyword(Engines, Keywords, Keyword);
+    if (!Owner.empty() && !SameText(Owner, Engine))
+        return FromWide(ToWide(SKeywordTaken()).arg(ToWide(Keyword), ToWide(Owner)));
+    return {};
+}
+
+TKeywordQuery SplitKeywordQuery(std::string_view Text) {
+    const size_t Space = Text.find(' ');
+    if (Space == std::string_view::npos)
+        return {AnsiString(Text), {}};
+    return {AnsiString(Text.substr(0, Space)), AnsiString(Text.substr(Space + 1))};
+}
+
+AnsiString SearchURL(std::string_view Search, const AnsiString& Query) {
+    const size_t P = Search.find("%s");
+    if (P == std::string_view::npos)
+        return AnsiString(Search);
+    AnsiString URL(Search.substr(0, P));
+    URL += EncodeSearchQuery(Query);
+    URL += Search.substr(P + 2);
+    return URL;
 }

@@ -2,6 +2,8 @@
 // The engine store in the IDE's settings file, its eight defaults, and the encoding of a
 // query for the query part of a search URL. Kept apart from the search window so that the
 // dialogs can use the store without depending on the window.
+#include <string_view>
+
 #include "StringList.h"
 #include "Text.h"
 
@@ -30,3 +32,32 @@ void SaveSearchEngines(const TStringList& List);
 void LoadEngineSuggestions(TStringList& Templates, TStringList& SwitchedOn);
 // Replaces both stored sections. Without a settings file nothing is stored.
 void SaveEngineSuggestions(const TStringList& Templates, const TStringList& SwitchedOn);
+
+// Each engine's keyword, in a section of its own beside the engine list (engine name =
+// keyword); an engine without one has no line. Load empties List first; without a settings
+// file List is left as it is and nothing is stored.
+AnsiString CIniSearchEngineKeywords();
+void LoadSearchEngineKeywords(TStringList& List);
+void SaveSearchEngineKeywords(const TStringList& List);
+
+// The engine among Engines whose keyword in Keywords is Keyword, letter case aside; empty when
+// none is. Keywords of engines not in Engines do not count.
+AnsiString EngineOfKeyword(const TStringList& Engines, const TStringList& Keywords,
+                           std::string_view Keyword);
+
+// Why Keyword cannot be given to engine Engine (empty when it can): it holds a space, or
+// another engine among Engines already has it. An empty keyword is no keyword, and allowed.
+AnsiString KeywordRefusal(const TStringList& Engines, const TStringList& Keywords,
+                          std::string_view Engine, std::string_view Keyword);
+
+// A query typed as "keyword rest": the text before the first space and everything after that
+// space. Without a space the whole text is the keyword and the rest is empty.
+struct TKeywordQuery {
+    AnsiString Keyword;
+    AnsiString Rest;
+};
+TKeywordQuery SplitKeywordQuery(std::string_view Text);
+
+// The URL a search of Query builds from the search string Search: its first "%s" replaced by
+// the encoded query; without one, the search string unchanged.
+AnsiString SearchURL(std::string_view Search, const AnsiString& Query);

@@ -424,10 +424,26 @@ void TZenquilForm::btnSearchClick(QObject*) {
     const QString QueryText = cmbxQuery->currentText();
     if (QueryText.isEmpty())
         return;
-    const AnsiString Query = FromWide(QueryText);
+    const AnsiString Typed = FromWide(QueryText);
+    // "keyword rest" searches rest with the engine of that keyword; only the keyword, nothing.
+    AnsiString Query = Typed;
+    int Engine = cmbxEngines->currentIndex();
+    {
+        TStringList Keywords;
+        LoadSearchEngineKeywords(Keywords);
+        const TKeywordQuery Split = SplitKeywordQuery(Typed);
+        const AnsiString Named = EngineOfKeyword(*FSearchEngines, Keywords, Split.Keyword);
+        if (!Named.empty()) {
+            if (Split.Rest.empty())
+                return;
+            Query = Split.Rest;
+            Engine = IndexOfText(cmbxEngines, Named);
+            cmbxEngines->setCurrentIndex(Engine);
+        }
+    }
     if (cmbxQuery->count() > 50)
         cmbxQuery->removeItem(50);
-    if (IndexOfText(cmbxQuery, Query) < 0)
+    if (IndexOfText(cmbxQuery, Typed) < 0)
         cmbxQuery->insertItem(0, QueryText);
     // Qt's combo box puts an item's text into the edit when its current item goes or the
     // first item arrives; the query stays what the user typed.
@@ -436,13 +452,8 @@ void TZenquilForm::btnSearchClick(QObject*) {
 
     // Without a selected engine there is no URL, and nothing is opened.
     AnsiString URL;
-    if (cmbxEngines->currentIndex() >= 0) {
-        const AnsiString Search = FSearchEngines->Values(FromWide(cmbxEngines->currentText()));
-        const size_t P = Search.find("%s");
-        URL = P == AnsiString::npos
-                  ? Search
-                  : Search.substr(0, P) + EncodeSearchQuery(Query) + Search.substr(P + 2);
-    }
+    if (Engine >= 0)
+        URL = SearchURL(FSearchEngines->Values(FromWide(cmbxEngines->itemText(Engine))), Query);
     if (!URL.empty()) {
         if (FUseSameWindow && FWebBrowser) {
             if (!FWebBrowserShowing)
