@@ -16,6 +16,12 @@ AnsiString SEqualsInName() {
         "from the search string"));
 }
 
+AnsiString SNameTaken(const AnsiString& Other) {
+    return FromWide(
+        QCoreApplication::translate("SearchEditFrm", "There is already an engine named \"%1\"")
+            .arg(ToWide(Other)));
+}
+
 } // namespace
 
 void TSearchEditForm::btnOkClick(QObject* /*Sender*/) {
@@ -28,6 +34,10 @@ void TSearchEditForm::btnOkClick(QObject* /*Sender*/) {
         // cut short, with the rest glued to the search string.
         if (edtEngineName->text().contains(QLatin1Char('=')))
             throw ESearchException(SEqualsInName());
+        const AnsiString Name = FromWide(edtEngineName->text());
+        for (const AnsiString& Other : FOtherEngineNames)
+            if (SameText(Other, Name))
+                throw ESearchException(SNameTaken(Other));
     } catch (...) {
         SetModalResult(mrNone);
         throw;

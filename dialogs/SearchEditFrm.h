@@ -1,5 +1,9 @@
 #pragma once
-// The editor of one search engine: its name and its search string, neither of them empty.
+// The editor of one search engine: its name and its search string, neither of them empty, and
+// a name no other engine of the list has.
+#include <utility>
+#include <vector>
+
 #include "Form.h"
 #include "Text.h"
 #include "ui_SearchEditFrm.h"
@@ -15,6 +19,13 @@ class TSearchEditForm : public TForm, public Ui::SearchEditForm {
 public:
     using TForm::TForm;
 
+    // The names of the list's other engines (the one being edited left out), which OK refuses
+    // letter case aside: engine names are the list's keys, and a second engine of a name would
+    // replace the first when the list is stored.
+    void SetOtherEngineNames(std::vector<AnsiString> Names) {
+        FOtherEngineNames = std::move(Names);
+    }
+
 public slots:
     void btnOkClick(QObject* Sender);
     void FormKeyDown(QObject* Sender, TKeyCode& Key, TShiftState Shift);
@@ -22,4 +33,7 @@ public slots:
 
 protected:
     void SetupLayout() override { setupUi(this); }
+
+private:
+    std::vector<AnsiString> FOtherEngineNames;
 };

@@ -72,6 +72,7 @@ void TSearchEngineForm::FormDestroy(QObject* /*Sender*/) {
 void TSearchEngineForm::btnInsertClick(QObject* /*Sender*/) {
     FEditForm->memUrl->clear();
     FEditForm->edtEngineName->clear();
+    FEditForm->SetOtherEngineNames(EngineNamesBut(nullptr));
     if (FEditForm->ShowModal() != mrOk)
         return;
     TListItem* Item = AddItem(FEditForm->edtEngineName->text(), FEditForm->memUrl->toPlainText());
@@ -133,6 +134,8 @@ void TSearchEngineForm::lstvwSearchEnginesDblClick(QObject* /*Sender*/) {
         return;
     FEditForm->edtEngineName->setText(Item->text(0));
     FEditForm->memUrl->setPlainText(Item->text(1));
+    // Its own name is no clash: keeping it, or changing only its letter case, is fine.
+    FEditForm->SetOtherEngineNames(EngineNamesBut(Item));
     if (FEditForm->ShowModal() != mrOk)
         return;
     Item->setText(0, FEditForm->edtEngineName->text());
@@ -191,6 +194,14 @@ void TSearchEngineForm::MoveSelected(int Step) {
 TListItem* TSearchEngineForm::SelectedItem() const {
     const QList<QTreeWidgetItem*> Selected = lstvwSearchEngines->selectedItems();
     return Selected.isEmpty() ? nullptr : Selected.first();
+}
+
+std::vector<AnsiString> TSearchEngineForm::EngineNamesBut(const TListItem* Skip) const {
+    std::vector<AnsiString> Names;
+    for (int I = 0; I < lstvwSearchEngines->topLevelItemCount(); ++I)
+        if (const TListItem* Item = lstvwSearchEngines->topLevelItem(I); Item != Skip)
+            Names.push_back(FromWide(Item->text(0)));
+    return Names;
 }
 
 TListItem* TSearchEngineForm::AddItem(const QString& Caption, const QString& SearchString) {

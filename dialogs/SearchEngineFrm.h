@@ -2,6 +2,8 @@
 // The dialog in which the user maintains the engine list: insert, edit, delete and reorder by
 // drag and drop, or F2 and Alt+Up/Down. The list view is the working copy; the store sees it
 // only after OK.
+#include <vector>
+
 #include "Form.h"
 #include "ui_SearchEngineFrm.h"
 
@@ -31,6 +33,8 @@ protected:
 
 private:
     TListItem* SelectedItem() const;
+    // The engine names of every row but Skip, for the editor to refuse.
+    std::vector<AnsiString> EngineNamesBut(const TListItem* Skip) const;
     TListItem* AddItem(const QString& Caption, const QString& SearchString);
     void ExchangeRows(int A, int B);
     void MoveSelected(int Step);

@@ -85,6 +85,10 @@
         <source>Engine Name must not contain &quot;=&quot;: the engine list uses it to separate the name from the search string</source>
         <translation>Der Name der Suchmaschine darf kein „=“ enthalten: Die Liste der Suchmaschinen trennt damit den Namen von der Such-URL</translation>
     </message>
+    <message>
+        <source>There is already an engine named &quot;%1&quot;</source>
+        <translation>Es gibt bereits eine Suchmaschine namens „%1“</translation>
+    </message>
 </context>
 <context>
     <name>SearchEngineForm</name>

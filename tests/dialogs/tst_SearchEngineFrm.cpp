@@ -410,23 +410,84 @@ private slots:
         QCOMPARE(SelectedRow(F->lstvwSearchEngines), 0);
     }
 
-    void namesEqualButForCaseKeepOneEngine() {
-        Settings->Store({"A=a", "Google=http://g1/?q=%s", "B=b"});
+    // Engine names are the list's keys: the editor refuses a name another row has, letter case
+    // aside, and names the engine it clashes with; the edited engine's own name is no clash.
+    void aNameAnotherEngineHasIsRefused_data() {
+        QTest::addColumn<int>("EditedRow"); // -1: Insert
+        QTest::addColumn<QString>("Name");
+        QTest::addColumn<QString>("Clash"); // empty: accepted
+        QTest::addColumn<QStringList>("StoredAfter");
+        const QStringList Start = {"A=a", "Google=http://g1/?q=%s", "ärger=x"};
+        QTest::newRow("insert, other case") << -1 << "google"
+                                            << "Google" << Start;
+        QTest::newRow("insert, same spelling") << -1 << "A"
+                                               << "A" << Start;
+        QTest::newRow("insert, non-ASCII case") << -1 << "ÄRGER"
+                                                << "ärger" << Start;
+        QTest::newRow("insert, sharp s is not ss")
+            << -1 << "GOOGLE ß"
+            << "" << Start + QStringList{"GOOGLE ß=http://new/?q=%s"};
+        QTest::newRow("edit, another row's name") << 0 << "GOOGLE"
+                                                  << "Google" << Start;
+        QTest::newRow("edit, its own name kept")
+            << 1 << "Google"
+            << "" << QStringList{"A=a", "Google=http://new/?q=%s", "ärger=x"};
+        QTest::newRow("edit, only its letter case changed")
+            << 1 << "GOOGLE"
+            << "" << QStringList{"A=a", "GOOGLE=http://new/?q=%s", "ärger=x"};
+    }
+    void aNameAnotherEngineHasIsRefused() {
+        QFETCH(int, EditedRow);
+        QFETCH(QString, Name);
+        QFETCH(QString, Clash);
+        QFETCH(QStringList, StoredAfter);
+        const QStringList Start = {"A=a", "Google=http://g1/?q=%s", "ärger=x"};
+        Settings->Store(Start);
         Open();
+        const QString Url = QStringLiteral("http://new/?q=%s");
+        bool StayedOpen = false;
+        QString NameAfter, UrlAfter;
+        std::vector<std::string> Messages;
         const int R = RunModal(F, [&](QWidget*) {
-            zqtest::AnswerNextModal([](QWidget* M) {
+            zqtest::AnswerNextModal([&](QWidget* M) {
                 auto* E = dynamic_cast<TSearchEditForm*>(M);
                 if (!E)
                     return;
-                E->edtEngineName->setText(QStringLiteral("google"));
-                E->memUrl->setPlainText(QStringLiteral("http://g2/?q=%s"));
+                E->edtEngineName->clear();
+                QTest::keyClicks(E->edtEngineName, Name);
+                E->memUrl->setPlainText(Url);
                 QTest::mouseClick(E->btnOk, Qt::LeftButton);
+                if (E->ModalResult() != mrNone)
+                    return; // accepted: the modal run ends
+                StayedOpen = E->isVisible() && QApplication::activeModalWidget() == E;
+                NameAfter = E->edtEngineName->text();
+                UrlAfter = E->memUrl->toPlainText();
+                QTest::mouseClick(E->btnCancel, Qt::LeftButton);
             });
-            QTest::mouseClick(F->btnInsert, Qt::LeftButton);
+            if (EditedRow < 0) {
+                QTest::mouseClick(F->btnInsert, Qt::LeftButton);
+            } else {
+                F->lstvwSearchEngines->setCurrentItem(
+                    F->lstvwSearchEngines->topLevelItem(EditedRow));
+                dlgtest::Focus(F->lstvwSearchEngines);
+                QTest::keyClick(F->lstvwSearchEngines, Qt::Key_F2);
+            }
+            Messages = std::exchange(zqtest::RecordedExceptions(), {});
             QTest::mouseClick(F->btnOk, Qt::LeftButton);
         });
         QCOMPARE(R, int(mrOk));
-        QCOMPARE(Settings->Stored(), (QStringList{"A=a", "google=http://g2/?q=%s", "B=b"}));
+        if (Clash.isEmpty()) {
+            QVERIFY(Messages.empty());
+        } else {
+            QCOMPARE(Messages, std::vector<std::string>{
+                                   QStringLiteral("There is already an engine named \"%1\"")
+                                       .arg(Clash)
+                                       .toStdString()});
+            QVERIFY(StayedOpen);
+            QCOMPARE(NameAfter, Name);
+            QCOMPARE(UrlAfter, Url);
+        }
+        QCOMPARE(Settings->Stored(), StoredAfter);
     }
 
     void aboutIsModalOverTheDialog() {
