@@ -11,6 +11,8 @@
 #include "Form.h"
 #include "web/WebView.h"
 
+static_assert(BrowserNavigateRedirect == vcl::web::RedirectNavigation);
+
 namespace {
 
 const char* const ModuleName = VCL_WEBENGINE_DEFAULT;
@@ -141,15 +143,38 @@ int TWebBrowser::Height() const {
     return W ? W->height() : 0;
 }
 
-void TWebBrowser::Navigate(const QString& URL) {
-    QUrl U(URL);
+QString TWebBrowser::AddressToOpen(const QString& URL) {
+    if (URL.trimmed().isEmpty())
+        return {};
+    // Qt's tolerant parser takes an address with one "%" that starts no escape for an
+    // unencoded one and encodes every "%" again, the valid escapes too; only the lone ones
+    // stand for themselves.
+    QString Escaped;
+    Escaped.reserve(URL.size());
+    const auto IsHex = [&](qsizetype I) {
+        if (I >= URL.size())
+            return false;
+        const char16_t C = URL[I].unicode();
+        return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f') || (C >= 'A' && C <= 'F');
+    };
+    for (qsizetype I = 0; I < URL.size(); ++I) {
+        Escaped += URL[I];
+        if (URL[I] == QLatin1Char('%') && !(IsHex(I + 1) && IsHex(I + 2)))
+            Escaped += QLatin1String("25");
+    }
+    QUrl U(Escaped);
     // As the system's browser control does, an address without a scheme ("example.org")
     // is taken as the user would mean it.
     if (U.isRelative())
-        U = QUrl::fromUserInput(URL);
-    if (URL.trimmed().isEmpty() || !U.isValid())
+        U = QUrl::fromUserInput(Escaped);
+    return U.isValid() ? QString::fromUtf8(U.toEncoded()) : QString();
+}
+
+void TWebBrowser::Navigate(const QString& URL) {
+    const QString Address = AddressToOpen(URL);
+    if (Address.isEmpty())
         throw Exception("Cannot navigate to \"" + FromWide(URL) + "\": not a valid address");
-    D->View->Navigate(QString::fromUtf8(U.toEncoded()));
+    D->View->Navigate(Address);
 }
 
 void TWebBrowser::Refresh() {

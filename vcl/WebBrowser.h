@@ -23,13 +23,16 @@ class QWidget;
 // Dispatch numbers of the two properties callers read.
 constexpr int BrowserPropAddress = 211;
 constexpr int BrowserPropVisible = 402;
+// The Flags of a navigation that is a server's redirect of the one before it.
+constexpr int BrowserNavigateRedirect = 6;
 
 class VCL_EXPORT TWebBrowser : public TComponent {
 public:
-    // Raised before each navigation the control starts (frames included, and reloads, which
-    // the engine passes through the same check): Sender (the control's widget), the
-    // navigating object (the widget for the page, nullptr for a frame inside it), URL (a
-    // QString, fully encoded), Flags (the engine's navigation type as an int),
+    // Raised before each navigation the control starts (frames included, and reloads and
+    // server redirects, which the engine passes through the same check): Sender (the
+    // control's widget), the navigating object (the widget for the page, nullptr for a frame
+    // inside it), URL (a QString, fully encoded), Flags (the engine's navigation type as an
+    // int; BrowserNavigateRedirect for a redirect, URL being where it leads),
     // TargetFrameName (empty), PostData and Headers (empty), Cancel (true refuses it).
     // Runs inside the layer's guard: an exception goes to Application->HandleException.
     using TBeforeNavigate2 = std::function<void(
@@ -48,9 +51,12 @@ public:
     int Height() const;
     QWidget* Widget() const;
 
-    // An address without a scheme is completed as typed by a user; an empty or invalid one
-    // throws Exception.
+    // Opens AddressToOpen(URL); an empty or invalid address throws Exception.
     void Navigate(const QString& URL);
+    // The address Navigate opens for URL, fully encoded; empty when URL is no valid address.
+    // Escapes stay as they are, a "%" that starts none stands for itself, and an address
+    // without a scheme is completed as typed by a user.
+    static QString AddressToOpen(const QString& URL);
     // Reloads the page shown; nothing happens before the first page.
     void Refresh();
     // BrowserPropAddress: the address of the page shown, empty before the first one.

@@ -111,19 +111,26 @@ LoopbackServer::LoopbackServer() {
                 const QString Target = Line.size() > 1 ? QString::fromLatin1(Line[1]) : QString();
                 Buffer->remove(0, End + 4);
                 QByteArray Body;
+                QByteArray Status = "200 OK";
                 QByteArray Type = "text/html; charset=utf-8";
+                QByteArray Location;
+                const QString Path = Target.section(QLatin1Char('?'), 0, 0);
                 if (Target == QLatin1String("/favicon.ico")) {
                     Type = "image/x-icon";
+                } else if (Redirects.contains(Path)) {
+                    FRequests << Target;
+                    Status = "302 Found";
+                    Location = "Location: " + Redirects.value(Path) + "\r\n";
                 } else {
                     FRequests << Target;
-                    const QString Path = Target.section(QLatin1Char('?'), 0, 0);
                     Body = Pages.contains(Path)
                                ? Pages.value(Path)
                                : "<html><body>page " + Target.toHtmlEscaped().toUtf8() +
                                      "</body></html>";
                 }
-                S->write("HTTP/1.1 200 OK\r\nContent-Type: " + Type + "\r\nContent-Length: " +
-                         QByteArray::number(Body.size()) + "\r\nConnection: close\r\n\r\n" + Body);
+                S->write("HTTP/1.1 " + Status + "\r\n" + Location + "Content-Type: " + Type +
+                         "\r\nContent-Length: " + QByteArray::number(Body.size()) +
+                         "\r\nConnection: close\r\n\r\n" + Body);
                 S->disconnectFromHost();
             });
             QObject::connect(S, &QTcpSocket::disconnected, S, &QObject::deleteLater);

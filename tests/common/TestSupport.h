@@ -48,8 +48,9 @@ bool KillRenderer(QWidget* View);
 // Processes events until Cond holds or the time runs out; returns Cond().
 bool WaitFor(const std::function<bool()>& Cond, int TimeoutMs = 10000);
 
-// A loopback HTTP server (127.0.0.1, a free port) that records request targets and serves
-// pages from Pages by path (anything else: a small page naming the path).
+// A loopback HTTP server (127.0.0.1, a free port) that records request targets, answers a
+// path in Redirects with a redirect (302) to its target, and serves pages from Pages by path
+// (anything else: a small page naming the path).
 class LoopbackServer : public QObject {
 public:
     LoopbackServer();
@@ -58,6 +59,7 @@ public:
     QStringList Requests() const; // request targets, in order ("/search?q=two+words")
     void ClearRequests();
     QMap<QString, QByteArray> Pages;
+    QMap<QString, QByteArray> Redirects; // path -> the Location sent
 
 private:
     QTcpServer FServer;

@@ -118,6 +118,30 @@ private slots:
         QVERIFY(!Seen[0].Frame);
     }
 
+    // A "%" that starts no escape leaves every other escape as it is (Qt's tolerant parsing
+    // would encode them all again); the lone one reaches the server encoded or as itself.
+    void lonePercentKeepsTheEscapes_data() {
+        QTest::addColumn<QString>("Path");
+        QTest::addColumn<QString>("Encoded"); // the lone "%" as "%25"
+        QTest::newRow("second %s") << "/s?q=a%26b&r=%s"
+                                   << "/s?q=a%26b&r=%25s";
+        QTest::newRow("upper-case S") << "/s?q=a%26b&r=%S"
+                                      << "/s?q=a%26b&r=%25S";
+        QTest::newRow("at the end") << "/s?q=100%25%3D&pw=100%"
+                                    << "/s?q=100%25%3D&pw=100%25";
+        QTest::newRow("one hex digit") << "/s?q=%C3%A9&x=%A"
+                                       << "/s?q=%C3%A9&x=%25A";
+    }
+    void lonePercentKeepsTheEscapes() {
+        QFETCH(QString, Path);
+        QFETCH(QString, Encoded);
+        Browser->Navigate(Server.Url(Path));
+        QVERIFY(zqtest::WaitFor([&] { return !Server.Requests().isEmpty(); }));
+        QVERIFY2(Server.Requests() == QStringList{Encoded} ||
+                     Server.Requests() == QStringList{Path},
+                 qPrintable(Server.Requests().join(QLatin1Char(' '))));
+    }
+
     void addressWithoutSchemeIsCompleted() {
         Browser->Navigate(QStringLiteral("127.0.0.1:%1/bare").arg(Server.Port()));
         QVERIFY(zqtest::WaitFor([&] { return Server.Requests() == QStringList{"/bare"}; }));
@@ -147,6 +171,20 @@ private slots:
         QVERIFY(Seen[1].Frame);
         // A frame does not change the page's address.
         QCOMPARE(Location(), Server.Url("/outer"));
+    }
+
+    // A server's redirect is reported as a navigation of its own, to where it leads.
+    void redirectsAreReported() {
+        Server.Redirects["/from"] = "/to";
+        Browser->Navigate(Server.Url("/from"));
+        QVERIFY(zqtest::WaitFor([&] { return Location() == Server.Url("/to"); }));
+        QCOMPARE(Server.Requests(), QStringList({"/from", "/to"}));
+        QCOMPARE(Seen.size(), size_t(2));
+        QCOMPARE(Seen[0].Url, Server.Url("/from"));
+        QVERIFY(Seen[0].Flags != BrowserNavigateRedirect);
+        QCOMPARE(Seen[1].Url, Server.Url("/to"));
+        QCOMPARE(Seen[1].Flags, BrowserNavigateRedirect);
+        QVERIFY(!Seen[1].Frame);
     }
 
     // A link the user clicks, in the same window or asking for a new one: both are shown

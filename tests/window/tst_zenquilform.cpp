@@ -292,6 +292,19 @@ private slots:
                                       << "50% off"
                                       << "enter"
                                       << "/query.html?col=nowebdsp&qt=50%25+off&qs=&pw=100%25";
+        // A "%" that starts no escape leaves the encoded query as it is.
+        QTest::newRow("second %s") << "/s?q=%s&r=%s"
+                                   << "a&b"
+                                   << "enter"
+                                   << "/s?q=a%26b&r=%25s";
+        QTest::newRow("upper-case %S") << "/s?q=%s&r=%S"
+                                       << "a&b"
+                                       << "enter"
+                                       << "/s?q=a%26b&r=%25S";
+        QTest::newRow("lone % at the end") << "/s?q=%s&pw=100%"
+                                           << "a&b"
+                                           << "enter"
+                                           << "/s?q=a%26b&pw=100%25";
         QTest::newRow("bytes") << "/s?q=%s"
                                << "été&x=1"
                                << "enter"

@@ -20,6 +20,8 @@ namespace {
 using vcl::web::NavigationHandler;
 using vcl::web::NavigationRequest;
 
+static_assert(vcl::web::RedirectNavigation == QWebEnginePage::NavigationTypeRedirect);
+
 class Page : public QWebEnginePage {
 public:
     Page(QWebEngineProfile* Profile, QObject* Parent) : QWebEnginePage(Profile, Parent) {}
@@ -63,8 +65,9 @@ public:
     QWidget* Widget() const override { return FView; }
 
     void Navigate(const QString& Url) override {
+        // The address comes fully encoded: strict parsing keeps every escape as it is.
         if (FPage)
-            FPage->setUrl(QUrl(Url));
+            FPage->setUrl(QUrl(Url, QUrl::StrictMode));
     }
 
     void Reload() override {

@@ -15,6 +15,8 @@ struct NavigationRequest {
     int Type = 0; // QWebEnginePage::NavigationType
     bool MainFrame = true;
 };
+// The navigation type of a server's redirect (QWebEnginePage::NavigationTypeRedirect).
+constexpr int RedirectNavigation = 6;
 
 // Returns false to refuse the navigation.
 using NavigationHandler = std::function<bool(const NavigationRequest&)>;
