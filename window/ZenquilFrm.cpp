@@ -470,10 +470,26 @@ void TZenquilForm::btnSearchClick(QObject*) {
 
 // ---- The browser's history
 
-void TZenquilForm::WebBrowserBeforeNavigate2(QObject*, QObject*, QVariant& URL, QVariant&,
-                                             QVariant&, QVariant&, QVariant&, bool&) {
+void TZenquilForm::WebBrowserBeforeNavigate2(QObject*, QObject* pDisp, QVariant& URL,
+                                             QVariant& Flags, QVariant&, QVariant&, QVariant&,
+                                             bool&) {
+    // The history holds the pages the user went to: a frame inside a page is none of them.
+    if (!pDisp)
+        return;
     const AnsiString Address = FromWide(URL.toString());
     const int Found = FHistory->IndexOf(Address);
+    // A server's redirect takes the place of the address it came from, so that Back never
+    // opens an address that only sends the browser on again.
+    if (Flags.toInt() == BrowserNavigateRedirect && FHistoryIndex >= 0 &&
+        FHistoryIndex < FHistory->Count()) {
+        if (Found < 0 || Found == FHistoryIndex) {
+            FHistory->SetStrings(FHistoryIndex, Address);
+        } else {
+            FHistory->Delete(FHistoryIndex);
+            FHistoryIndex = Found < FHistoryIndex ? Found : Found - 1;
+        }
+        return;
+    }
     if (Found >= 0) {
         FHistoryIndex = Found;
         return;

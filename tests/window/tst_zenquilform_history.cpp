@@ -58,6 +58,7 @@ private slots:
         for (const char* Page : {"/A", "/B", "/C", "/D", "/a"})
             Server.Pages[Page] = Link;
         Server.Pages["/F"] = "<html><body><iframe src='/frame'></iframe></body></html>";
+        Server.Redirects.clear();
         Server.ClearRequests();
         S = std::make_unique<Settings>();
         S->SetEngines({{"Pages", Server.Url("/%s")}});
@@ -120,12 +121,43 @@ private slots:
         QVERIFY(Becomes(Button("btnRefresh"), true));
     }
 
-    // A frame's navigation counts as well.
+    // A frame inside a page is no page of the history: Back from the next page opens the
+    // page that held the frame.
     void frames() {
         QVERIFY(Await([&] { TypeAndEnter(F.get(), "F"); }, "/F"));
-        QVERIFY(zqtest::WaitFor([&] { return History().size() == 2; }));
-        QCOMPARE(History(), QStringList({"/F", "/frame"}));
+        QVERIFY(zqtest::WaitFor([&] { return Server.Requests().contains("/frame"); }));
+        QVERIFY(Await([&] { TypeAndEnter(F.get(), "B"); }, "/B"));
+        QCOMPARE(History(), QStringList({"/F", "/B"}));
+        QVERIFY(Becomes(Button("btnBack"), true));
+        QVERIFY(Await([&] { QTest::mouseClick(Button("btnBack"), Qt::LeftButton); }, "/F"));
+        QCOMPARE(F->FHistoryIndex, 0);
+    }
+
+    // A server's redirect takes the place of the address it came from: Back and Forward open
+    // the pages themselves.
+    void redirects() {
+        Server.Redirects["/r1"] = "/P1";
+        Server.Redirects["/r2"] = "/P2";
+        Server.Redirects["/r3"] = "/P3";
+        QVERIFY(Await([&] { TypeAndEnter(F.get(), "A"); }, "/A"));
+        QVERIFY(Await([&] { TypeAndEnter(F.get(), "r1"); }, "/P1"));
+        QVERIFY(Await([&] { TypeAndEnter(F.get(), "r2"); }, "/P2"));
+        QCOMPARE(History(), QStringList({"/A", "/P1", "/P2"}));
+        Server.ClearRequests();
+        for (const auto& [Name, Path] : {std::pair{"btnBack", "/P1"}, std::pair{"btnBack", "/A"},
+                                         std::pair{"btnForward", "/P1"}}) {
+            QVERIFY(Becomes(Button(Name), true));
+            QVERIFY2(Await([&] { QTest::mouseClick(Button(Name), Qt::LeftButton); }, Path), Path);
+        }
+        QCOMPARE(Server.Requests(), QStringList({"/P1", "/A", "/P1"}));
         QCOMPARE(F->FHistoryIndex, 1);
+
+        // A redirect to a page the history holds already goes to that entry.
+        QVERIFY(Await([&] { TypeAndEnter(F.get(), "r3"); }, "/P3")); // drops /P2
+        Server.Redirects["/r4"] = "/A";
+        QVERIFY(Await([&] { TypeAndEnter(F.get(), "r4"); }, "/A"));
+        QCOMPARE(History(), QStringList({"/A", "/P1", "/P3"}));
+        QCOMPARE(F->FHistoryIndex, 0);
     }
 
     // Nothing is enabled before a page, while the area is hidden, or without a browser.
