@@ -749,6 +749,11 @@ private slots:
         const QString Page = QStringLiteral("/page?q=docked");
         QVERIFY(Shows(F.get(), Page));
         const auto Served = [&] { return Server.Requests().count(Page); };
+        // Gives a navigation that should not happen the time to reach the server.
+        const auto StillServed = [&](qsizetype Count) {
+            zqtest::WaitFor([] { return false; }, 300);
+            return Served() == Count;
+        };
         const auto Drag = [&](QWidget* Target) {
             TDragDockObject* Object = nullptr;
             F->DoStartDock(Object);
@@ -761,25 +766,24 @@ private slots:
         QVERIFY(zqtest::WaitFor([&] { return Served() == 2; }));
         QCOMPARE(F->FDockState, dsDocked);
         Drag(&OtherSite); // from one site to another: nothing
-        QCOMPARE(F->FPendingURL, std::string());
+        QVERIFY(StillServed(2));
         F->resize(F->width(), 250);
         Drag(nullptr); // floating again, with its height for the browser area
         QVERIFY(zqtest::WaitFor([&] { return Served() == 3; }));
         QCOMPARE(F->ClientHeight(), 370);
         QCOMPARE(F->FDockState, dsUndocked);
         Drag(nullptr); // floating to floating: nothing
-        QCOMPARE(F->FPendingURL, std::string());
+        QVERIFY(StillServed(3));
 
         auto* UpDown = Child<QToolButton>(F.get(), "btnUpDown");
         UpDown->click(); // hidden, then docked: nothing yet
         Drag(&Site);
-        QCOMPARE(F->FPendingURL, FromWide(Server.Url(Page)));
+        QVERIFY(StillServed(3));
         UpDown->click();
         QVERIFY(zqtest::WaitFor([&] { return Served() == 4; }));
         UpDown->click();
         UpDown->click();
-        zqtest::WaitFor([] { return false; }, 500);
-        QCOMPARE(Served(), 4);
+        QVERIFY(StillServed(4));
     }
 
     // The renderer dying takes only the page with it; the next search works.
