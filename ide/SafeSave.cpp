@@ -21,9 +21,9 @@ namespace {
 } // namespace
 
 QString SaveTarget(const QString& File) {
-    const QFileInfo Info(File);
-    const QString Canonical = Info.canonicalFilePath();
-    return Canonical.isEmpty() ? Info.absoluteFilePath() : Canonical;
+    const QString Target = QFile::decodeName(
+        QByteArray::fromStdString(IniFileSaveTarget(QFile::encodeName(File).toStdString())));
+    return QFileInfo(Target).absoluteFilePath();
 }
 
 TFileLock::TFileLock(const QString& File, int WaitMs) {

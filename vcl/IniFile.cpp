@@ -491,32 +491,63 @@ std::string ErrorText(int Err) {
     return std::strerror(Err);
 }
 
+// Far beyond any settings or desktop file; anything larger is not one, and reading it would
+// only fill the memory.
+constexpr off_t MaxFileSize = off_t(64) << 20;
+
+[[noreturn]] void CannotRead(const std::string& Path, const std::string& Why) {
+    throw EIniFileException("Cannot read \"" + Path + "\": " + Why);
+}
+
+std::string NotRegularText(mode_t Mode) {
+    return S_ISDIR(Mode) ? "it is a directory" : "it is not a regular file";
+}
+
 // The whole file, or nothing when there is no file; other failures throw, since treating an
-// unreadable file as empty would overwrite it on the next save.
+// unreadable file as empty would overwrite it on the next save. Only regular files are read:
+// a FIFO or a device would block or never end.
 bool ReadWholeFile(const std::string& Path, std::string& Out) {
-    const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat St {};
+    if (::stat(Path.c_str(), &St) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return false;
+        CannotRead(Path, ErrorText(errno));
+    }
+    if (!S_ISREG(St.st_mode))
+        CannotRead(Path, NotRegularText(St.st_mode)); // not even opened: opening a device can act
+    // Non-blocking, so that a FIFO put there since the check cannot hold the program up.
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (Fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return false;
-        throw EIniFileException("Cannot read \"" + Path + "\": " + ErrorText(errno));
+        CannotRead(Path, ErrorText(errno));
     }
-    struct stat St {};
+    auto Fail = [&](const std::string& Why) {
+        ::close(Fd);
+        CannotRead(Path, Why);
+    };
+    if (::fstat(Fd, &St) != 0)
+        Fail(ErrorText(errno));
+    if (!S_ISREG(St.st_mode))
+        Fail(NotRegularText(St.st_mode));
+    const std::string TooLarge = "it is larger than " + std::to_string(MaxFileSize >> 20) + " MiB";
+    if (St.st_size > MaxFileSize)
+        Fail(TooLarge);
     std::string Text;
-    if (::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && St.st_size > 0)
+    if (St.st_size > 0)
         Text.reserve(size_t(St.st_size) + 1);
     char Chunk[65536];
     for (;;) {
         const ssize_t N = ::read(Fd, Chunk, sizeof Chunk);
         if (N < 0 && errno == EINTR)
             continue;
-        if (N < 0) {
-            const int Err = errno;
-            ::close(Fd);
-            throw EIniFileException("Cannot read \"" + Path + "\": " + ErrorText(Err));
-        }
+        if (N < 0)
+            Fail(ErrorText(errno));
         if (N == 0)
             break;
         Text.append(Chunk, size_t(N));
+        if (off_t(Text.size()) > MaxFileSize) // grown while read
+            Fail(TooLarge);
     }
     ::close(Fd);
     Out = std::move(Text);
@@ -529,21 +560,13 @@ void WriteFileAtomically(const std::string& Path, std::string_view Text) {
     auto Fail = [&](const std::string& Why) {
         throw EIniFileException("Cannot write \"" + Path + "\": " + Why);
     };
-    std::string Target = Path;
+    // Save through a link, so the link stays a link, also when its target is not there yet.
+    const std::string Target = IniFileSaveTarget(Path);
     struct stat St {};
-    bool HaveOld = false;
-    if (::lstat(Path.c_str(), &St) == 0) {
-        if (S_ISLNK(St.st_mode)) {
-            // Save through the link, so the link stays a link.
-            if (char* Real = ::realpath(Path.c_str(), nullptr)) {
-                Target = Real;
-                std::free(Real);
-            }
-        }
-        HaveOld = ::stat(Target.c_str(), &St) == 0;
-        if (HaveOld && S_ISDIR(St.st_mode))
-            Fail("it is a directory");
-    }
+    const bool HaveOld = ::stat(Target.c_str(), &St) == 0;
+    // Renaming over a device or a FIFO would replace it with a regular file.
+    if (HaveOld && !S_ISREG(St.st_mode))
+        Fail(NotRegularText(St.st_mode));
 
     std::random_device Rd;
     std::string Temp;
@@ -564,8 +587,13 @@ void WriteFileAtomically(const std::string& Path, std::string_view Text) {
         ::unlink(Temp.c_str());
         Fail(ErrorText(Err));
     };
-    if (HaveOld)
+    if (HaveOld) {
+        // The file stays its owner's when root saves it; where the process may not give it
+        // away, the new file is simply its own. The mode comes after: a change of owner clears
+        // the set-ID bits.
+        (void)::fchown(Fd, St.st_uid, St.st_gid);
         (void)::fchmod(Fd, St.st_mode & 07777);
+    }
     size_t Done = 0;
     while (Done < Text.size()) {
         const ssize_t N = ::write(Fd, Text.data() + Done, Text.size() - Done);
@@ -600,6 +628,28 @@ void WriteFileAtomically(const std::string& Path, std::string_view Text) {
 }
 
 } // namespace
+
+std::string IniFileSaveTarget(const std::string& Path) {
+    std::string Target = Path;
+    // As many links as the kernel follows in one path.
+    for (int Hops = 0; Hops < 40; ++Hops) {
+        struct stat St {};
+        if (::lstat(Target.c_str(), &St) != 0 || !S_ISLNK(St.st_mode))
+            return Target;
+        std::string Link(size_t(St.st_size > 0 ? St.st_size : PATH_MAX), '\0');
+        const ssize_t N = ::readlink(Target.c_str(), Link.data(), Link.size());
+        if (N <= 0)
+            return Target;
+        Link.resize(size_t(N));
+        if (Link.front() != '/') {
+            const size_t Slash = Target.rfind('/');
+            if (Slash != std::string::npos)
+                Link = Target.substr(0, Slash + 1) + Link;
+        }
+        Target = std::move(Link);
+    }
+    return Target; // a loop: the save fails on it and says so
+}
 
 TMemIniFile::TMemIniFile(const AnsiString& FileName)
     : TCustomIniFile(FileName), D(std::make_unique<Data>()) {

@@ -42,10 +42,15 @@ private:
     AnsiString FFileName;
 };
 
+// Where a save of Path writes: Path itself, or what the symbolic links it is lead to, whether
+// or not that file exists yet.
+VCL_EXPORT std::string IniFileSaveTarget(const std::string& Path);
+
 // The whole file held in memory; UpdateFile writes it to disk atomically. A file that does
 // not exist reads as empty; one that exists but cannot be read throws EIniFileException
-// (reading it as empty would overwrite it on the next save). Failures to write throw
-// EIniFileException and keep the data.
+// (reading it as empty would overwrite it on the next save), and so does anything but a
+// regular file, or one larger than 64 MiB. Saving never replaces anything but a regular file.
+// Failures to write throw EIniFileException and keep the data.
 class VCL_EXPORT TMemIniFile : public TCustomIniFile {
 public:
     explicit TMemIniFile(const AnsiString& FileName);

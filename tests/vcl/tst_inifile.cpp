@@ -519,6 +519,101 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EIniFileException, TMemIniFile(Str(FDir.path().toUtf8())));
     }
 
+    // Only a regular file of a sane size is read; anything else throws at once, naming the file
+    // and why, without blocking on it or reading it to the end.
+    void onlyRegularFilesAreRead_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("directory") << FDir.path() << "it is a directory";
+        const QString Fifo = Path("fifo.ini");
+        QCOMPARE(::mkfifo(QFile::encodeName(Fifo).constData(), 0644), 0);
+        QTest::newRow("FIFO") << Fifo << "it is not a regular file";
+        QTest::newRow("endless device") << "/dev/zero"
+                                        << "it is not a regular file";
+        const QString Huge = Path("huge.ini");
+        {
+            QFile F(Huge);
+            QVERIFY(F.open(QIODevice::WriteOnly));
+            QVERIFY(F.resize((qint64(64) << 20) + 1)); // sparse: costs no disk
+        }
+        QTest::newRow("larger than 64 MiB") << Huge << "it is larger than 64 MiB";
+        if (geteuid() != 0) {
+            const QString Closed = Path("closed.ini");
+            WriteAll(Closed, "[S]\nk=1\n");
+            QCOMPARE(::chmod(QFile::encodeName(Closed).constData(), 0), 0);
+            QTest::newRow("no read permission") << Closed << "Permission denied";
+        }
+    }
+    void onlyRegularFilesAreRead() {
+        QFETCH(QString, file);
+        QFETCH(QString, why);
+        const std::string Name = Str(QFile::encodeName(file));
+        try {
+            TMemIniFile Ini(Name);
+            QFAIL("read without a complaint");
+        } catch (const EIniFileException& E) {
+            QCOMPARE(Bytes(E.Message()), Bytes("Cannot read \"" + Name + "\": ") + why.toUtf8());
+        }
+    }
+
+    // Saving replaces nothing but a regular file: a FIFO in its place stays a FIFO.
+    void saveRefusesWhatIsNoRegularFile() {
+        // Read before the FIFO took the file's name, as an IDE holds its file.
+        const QString Later = Path("later.ini");
+        WriteAll(Later, "[S]\nk=1\n");
+        TMemIniFile Held(Str(QFile::encodeName(Later)));
+        Held.WriteString("S", "k", "2");
+        QVERIFY(QFile::remove(Later));
+        QCOMPARE(::mkfifo(QFile::encodeName(Later).constData(), 0644), 0);
+        try {
+            Held.UpdateFile();
+            QFAIL("a FIFO was replaced");
+        } catch (const EIniFileException& E) {
+            QVERIFY2(E.Message().find("it is not a regular file") != std::string::npos, E.what());
+        }
+        struct stat St {};
+        QCOMPARE(::lstat(QFile::encodeName(Later).constData(), &St), 0);
+        QVERIFY(S_ISFIFO(St.st_mode));
+        QVERIFY(Held.Modified());
+        QCOMPARE(QDir(FDir.path()).entryList({"later.ini.*"}, QDir::Files | QDir::System),
+                 QStringList());
+    }
+
+    // A link whose target is not there yet stays a link: the save creates the target.
+    void saveThroughADanglingLink() {
+        QTemporaryDir Dir;
+        QVERIFY(QDir(Dir.path()).mkdir("real"));
+        const QString Link = Dir.filePath("link.ini");
+        QCOMPARE(::symlink("real/settings.ini", QFile::encodeName(Link).constData()), 0);
+        TMemIniFile Ini(Str(QFile::encodeName(Link)));
+        Ini.WriteString("S", "k", "1");
+        Ini.UpdateFile();
+        QVERIFY(QFileInfo(Link).isSymLink());
+        QCOMPARE(ReadAll(Dir.filePath("real/settings.ini")), QByteArray("[S]\nk=1\n"));
+        QCOMPARE(QString::fromStdString(IniFileSaveTarget(Str(QFile::encodeName(Link)))),
+                 Dir.filePath("real/settings.ini"));
+    }
+
+    // Root saving another user's file leaves it that user's, with its mode.
+    void saveKeepsOwnerAndGroup() {
+        if (geteuid() != 0)
+            QSKIP("only root may give a file to another user");
+        const QString File = Path("owned.ini");
+        WriteAll(File, "[S]\nk=1\n");
+        const QByteArray Name = QFile::encodeName(File);
+        QCOMPARE(::chown(Name.constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(Name.constData(), 0640), 0);
+        TMemIniFile Ini(Str(Name));
+        Ini.WriteString("S", "k", "2");
+        Ini.UpdateFile();
+        struct stat St {};
+        QCOMPARE(::stat(Name.constData(), &St), 0);
+        QCOMPARE(St.st_uid, uid_t(65534));
+        QCOMPARE(St.st_gid, gid_t(65534));
+        QCOMPARE(St.st_mode & 07777, mode_t(0640));
+        QCOMPARE(ReadAll(File), QByteArray("[S]\nk=2\n"));
+    }
+
     // A failed save throws naming the file, keeps the data in memory and the old file whole.
     void failedSaveKeepsEverything() {
         // Parent is a regular file: nothing can be created there, even as root.
