@@ -7,17 +7,19 @@
 #include "StringList.h"
 
 namespace {
-const char* const Pieces[] = {"a", "A", "\xC3\xA4", "\xC3\x84", "=", "b", " ", "\xC3\x9F", "SS", ""};
+const char* const Pieces[] = {"a", "A", "\xC3\xA4", "\xC3\x84", "=",
+                              "b", " ", "\xC3\x9F", "SS",       ""};
 
-std::string NameOf(const std::string& Line) { return Line.substr(0, Line.find('=')); }
-
+// A line without "=" has no name and is never found by one.
 int ModelIndexOfName(const std::vector<std::string>& M, const std::string& Name) {
-    for (size_t i = 0; i < M.size(); ++i)
-        if (SameText(NameOf(M[i]), Name))
+    for (size_t i = 0; i < M.size(); ++i) {
+        const size_t Eq = M[i].find('=');
+        if (Eq != std::string::npos && SameText(M[i].substr(0, Eq), Name))
             return int(i);
+    }
     return -1;
 }
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     TStringList List;
@@ -34,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         const int Op = Next() % 4;
         const std::string Name = Text();
         const std::string NameNoEq = Name.substr(0, Name.find('='));
-        if (Op == 0) {  // set a value
+        if (Op == 0) { // set a value
             const std::string Value = Text();
             List.SetValues(NameNoEq, Value);
             const int At = ModelIndexOfName(Model, NameNoEq);
@@ -46,14 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             } else {
                 Model.push_back(NameNoEq + "=" + Value);
             }
-        } else if (Op == 1) {  // add a raw line
+        } else if (Op == 1) { // add a raw line
             List.Add(Name);
             Model.push_back(Name);
-        } else if (Op == 2 && !Model.empty()) {  // delete a line
+        } else if (Op == 2 && !Model.empty()) { // delete a line
             const size_t At = Next() % Model.size();
             List.Delete(int(At));
             Model.erase(Model.begin() + long(At));
-        } else if (Op == 3 && Model.size() > 1) {  // exchange two lines
+        } else if (Op == 3 && Model.size() > 1) { // exchange two lines
             const size_t A = Next() % Model.size(), B = Next() % Model.size();
             List.Exchange(int(A), int(B));
             std::swap(Model[A], Model[B]);

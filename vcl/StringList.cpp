@@ -1,12 +1,17 @@
 #include "StringList.h"
 
+#include <optional>
 #include <unordered_map>
 
 namespace {
 
-std::string_view NameOf(std::string_view Line) {
+// A line's name is its text before the first "="; a line without one has no name, and no
+// lookup by name finds it (not even the empty name, which "=value" has).
+std::optional<std::string_view> NameOf(std::string_view Line) {
     const size_t Eq = Line.find('=');
-    return Eq == std::string_view::npos ? Line : Line.substr(0, Eq);
+    if (Eq == std::string_view::npos)
+        return std::nullopt;
+    return Line.substr(0, Eq);
 }
 
 // Below this size a scan is cheaper than building the index.
@@ -52,7 +57,8 @@ int TStringList::Add(const AnsiString& S) {
     FLines.push_back(S);
     const int Index = Count() - 1;
     if (FNameIndex)
-        FNameIndex->First.try_emplace(FoldCase(NameOf(S)), Index);
+        if (const auto Name = NameOf(S))
+            FNameIndex->First.try_emplace(FoldCase(*Name), Index);
     return Index;
 }
 
@@ -89,7 +95,7 @@ int TStringList::IndexOf(std::string_view S) const {
 }
 
 AnsiString TStringList::Names(int Index) const {
-    return AnsiString(NameOf(Strings(Index)));
+    return AnsiString(NameOf(Strings(Index)).value_or(std::string_view()));
 }
 
 AnsiString TStringList::ValueFromIndex(int Index) const {
@@ -101,7 +107,7 @@ AnsiString TStringList::ValueFromIndex(int Index) const {
 int TStringList::IndexOfName(std::string_view Name) const {
     if (!FNameIndex && Count() < IndexThreshold) {
         for (size_t I = 0; I < FLines.size(); ++I)
-            if (SameText(NameOf(FLines[I]), Name))
+            if (const auto Own = NameOf(FLines[I]); Own && SameText(*Own, Name))
                 return int(I);
         return -1;
     }
@@ -109,7 +115,8 @@ int TStringList::IndexOfName(std::string_view Name) const {
         FNameIndex = std::make_unique<NameIndex>();
         FNameIndex->First.reserve(FLines.size());
         for (size_t I = 0; I < FLines.size(); ++I)
-            FNameIndex->First.try_emplace(FoldCase(NameOf(FLines[I])), int(I));
+            if (const auto Own = NameOf(FLines[I]))
+                FNameIndex->First.try_emplace(FoldCase(*Own), int(I));
     }
     const auto It = FNameIndex->First.find(FoldCase(Name));
     return It == FNameIndex->First.end() ? -1 : It->second;

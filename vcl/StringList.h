@@ -14,7 +14,7 @@ public:
     TStringList& operator=(const TStringList&);
 
     int Count() const { return int(FLines.size()); }
-    const AnsiString& Strings(int Index) const;   // throws Exception when out of range
+    const AnsiString& Strings(int Index) const; // throws Exception when out of range
     void SetStrings(int Index, const AnsiString& S);
     int Add(const AnsiString& S);
     void Insert(int Index, const AnsiString& S);
@@ -24,8 +24,9 @@ public:
     // First line equal to S, letter case aside; -1 when none.
     int IndexOf(std::string_view S) const;
 
-    // Name/value access. The name of a line is its text before the first "=" (the whole
-    // line when it has none); names are compared letter case aside.
+    // Name/value access. The name of a line is its text before the first "="; a line without
+    // one has an empty name and an empty value and is never found by name. Names are compared
+    // letter case aside.
     AnsiString Names(int Index) const;
     AnsiString ValueFromIndex(int Index) const;
     int IndexOfName(std::string_view Name) const;
@@ -41,7 +42,7 @@ private:
     void Changed();
     std::vector<AnsiString> FLines;
     struct NameIndex;
-    mutable std::unique_ptr<NameIndex> FNameIndex;  // built on demand, dropped on change
+    mutable std::unique_ptr<NameIndex> FNameIndex; // built on demand, dropped on change
 };
 
 using TStrings = TStringList;

@@ -90,9 +90,15 @@ private slots:
         QTest::newRow("get keeps later equals")
             << QByteArray("A=b=c%25") << QByteArray("get") << QByteArray("a") << QByteArray()
             << QByteArray("A=b=c%25") << QByteArray("b=c%25");
-        QTest::newRow("line without = is a name")
-            << QByteArray("Plain\nP=1") << QByteArray("index") << QByteArray("plain")
-            << QByteArray() << QByteArray("Plain\nP=1") << QByteArray("0");
+        QTest::newRow("line without = is no name")
+            << QByteArray("Plain\nP=1\nplain=2") << QByteArray("index") << QByteArray("plain")
+            << QByteArray() << QByteArray("Plain\nP=1\nplain=2") << QByteArray("2");
+        QTest::newRow("line without = has no value")
+            << QByteArray("Plain") << QByteArray("get") << QByteArray("Plain") << QByteArray()
+            << QByteArray("Plain") << QByteArray();
+        QTest::newRow("empty name finds = only, not a line without =")
+            << QByteArray("plain\n\n=x") << QByteArray("index") << QByteArray() << QByteArray()
+            << QByteArray("plain\n\n=x") << QByteArray("2");
         QTest::newRow("empty name") << QByteArray("=x\na=y") << QByteArray("get") << QByteArray()
                                     << QByteArray() << QByteArray("=x\na=y") << QByteArray("x");
         QTest::newRow("non-ascii case")
@@ -113,9 +119,12 @@ private slots:
         QTest::newRow("set sharp s appends")
             << QByteArray("Straße=1") << QByteArray("set") << QByteArray("STRASSE")
             << QByteArray("2") << QByteArray("Straße=1\nSTRASSE=2") << QByteArray();
-        QTest::newRow("set on line without =")
+        QTest::newRow("set beside a line without =")
             << QByteArray("Plain") << QByteArray("set") << QByteArray("plain") << QByteArray("v")
-            << QByteArray("plain=v") << QByteArray();
+            << QByteArray("Plain\nplain=v") << QByteArray();
+        QTest::newRow("set empty leaves a line without =")
+            << QByteArray("Plain") << QByteArray("set") << QByteArray("plain") << QByteArray()
+            << QByteArray("Plain") << QByteArray();
         QTest::newRow("set empty removes first only")
             << Abc << QByteArray("set") << QByteArray("alpha") << QByteArray()
             << QByteArray("Beta=2\nalpha=3") << QByteArray();
@@ -126,7 +135,7 @@ private slots:
             << QByteArray("a=b=c\nplain") << QByteArray("a");
         QTest::newRow("name of line without =")
             << QByteArray("a=b=c\nplain") << QByteArray("name") << QByteArray("1") << QByteArray()
-            << QByteArray("a=b=c\nplain") << QByteArray("plain");
+            << QByteArray("a=b=c\nplain") << QByteArray();
         QTest::newRow("value from index")
             << QByteArray("a=b=c\nplain") << QByteArray("value") << QByteArray("0") << QByteArray()
             << QByteArray("a=b=c\nplain") << QByteArray("b=c");
@@ -185,9 +194,12 @@ private slots:
             return std::string(Names[Rng() % std::size(Names)]) + std::to_string(Rng() % 30);
         };
         auto Scan = [](const TStringList& L, const std::string& N) {
-            for (int I = 0; I < L.Count(); ++I)
-                if (SameText(L.Names(I), N))
+            for (int I = 0; I < L.Count(); ++I) {
+                const std::string& Line = L.Strings(I);
+                const size_t Eq = Line.find('=');
+                if (Eq != std::string::npos && SameText(Line.substr(0, Eq), N))
                     return I;
+            }
             return -1;
         };
         TStringList L;
