@@ -9,6 +9,10 @@
 #   share/applications/zenquil-hostide.desktop, share/icons/hicolor/scalable/apps/zenquil.svg
 # The IDE finds the package folder and the translations relative to its own folder, so the tree
 # works under any prefix; the Debian package (cpack in the build folder) installs it under /usr.
+if(ZENQUIL_QT_MAJOR EQUAL 5)
+    include(${CMAKE_CURRENT_LIST_DIR}/KateInstall.cmake)
+    return()
+endif()
 set(ZENQUIL_PRIVATE_LIB_DIR ${CMAKE_INSTALL_LIBDIR}/zenquil)
 set(ZENQUIL_PACKAGE_INSTALL_DIR ${ZENQUIL_PRIVATE_LIB_DIR}/packages)
 include(${CMAKE_CURRENT_LIST_DIR}/Translations.cmake)

@@ -2,11 +2,34 @@
 # translations/zenquil_<lang>.ts. `cmake --build <dir> --target update_translations` refreshes
 # the .ts files from the sources; the .qm files are built with the IDE, into the same place
 # relative to bin/ as they are installed, so the IDE finds them in the build tree too.
-find_package(Qt6 6.4 REQUIRED COMPONENTS LinguistTools)
-
 set(ZENQUIL_TRANSLATIONS_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/zenquil/translations)
 set(ZENQUIL_TRANSLATIONS_BUILD_DIR ${CMAKE_BINARY_DIR}/${ZENQUIL_TRANSLATIONS_INSTALL_DIR})
 set(ZENQUIL_TS_FILES ${CMAKE_SOURCE_DIR}/translations/zenquil_de.ts)
+
+# The tests load the catalogues the IDE would.
+function(zq_tests_use_catalogues lrelease_target)
+    foreach(test_program tst_window tst_ide)
+        if(TARGET ${test_program})
+            add_dependencies(${test_program} ${lrelease_target})
+            target_compile_definitions(${test_program} PRIVATE
+                ZENQUIL_TRANSLATIONS_DIR="${ZENQUIL_TRANSLATIONS_BUILD_DIR}"
+                ZENQUIL_TS_FILE="${ZENQUIL_TS_FILES}")
+        endif()
+    endforeach()
+endfunction()
+
+if(ZENQUIL_QT_MAJOR EQUAL 5)
+    # The Qt 5 tree only compiles the catalogues; the Qt 6 tree keeps them up to date.
+    find_package(Qt5LinguistTools 5.15 REQUIRED)
+    set_source_files_properties(${ZENQUIL_TS_FILES} PROPERTIES
+        OUTPUT_LOCATION ${ZENQUIL_TRANSLATIONS_BUILD_DIR})
+    qt5_add_translation(ZENQUIL_QM_FILES ${ZENQUIL_TS_FILES} OPTIONS -silent)
+    add_custom_target(zenquil_lrelease ALL DEPENDS ${ZENQUIL_QM_FILES})
+    install(FILES ${ZENQUIL_QM_FILES} DESTINATION ${ZENQUIL_TRANSLATIONS_INSTALL_DIR})
+    zq_tests_use_catalogues(zenquil_lrelease)
+    return()
+endif()
+find_package(Qt6 6.4 REQUIRED COMPONENTS LinguistTools)
 
 # Qt 6.4's lupdate target reads one target's sources; the others' are handed over by hand.
 set(translated_sources)
@@ -41,12 +64,4 @@ qt_add_translations(hostide
     QM_FILES_OUTPUT_VARIABLE ZENQUIL_QM_FILES)
 install(FILES ${ZENQUIL_QM_FILES} DESTINATION ${ZENQUIL_TRANSLATIONS_INSTALL_DIR})
 
-# The tests load the catalogues the IDE would.
-foreach(test_program tst_window tst_ide)
-    if(TARGET ${test_program})
-        add_dependencies(${test_program} hostide_lrelease)
-        target_compile_definitions(${test_program} PRIVATE
-            ZENQUIL_TRANSLATIONS_DIR="${ZENQUIL_TRANSLATIONS_BUILD_DIR}"
-            ZENQUIL_TS_FILE="${ZENQUIL_TS_FILES}")
-    endif()
-endforeach()
+zq_tests_use_catalogues(hostide_lrelease)

@@ -81,6 +81,10 @@ void TDesktopForm::ApplyPlacement(const host::TWindowPlacement& P) {
         move(host::FitOnScreen(QRect(P.Bounds.topLeft(), frameGeometry().size())).topLeft());
     }
     setVisible(P.Visible);
+    // A window's frame is known only once it is shown; fitted again with it, the frame stays
+    // on the screen too.
+    if (P.Visible && !P.Docked && P.Bounds.width() > 0 && P.Bounds.height() > 0)
+        move(host::FitOnScreen(frameGeometry()).topLeft());
 }
 
 void TDesktopForm::SaveWindowState(TMemIniFile* Desktop, bool) {

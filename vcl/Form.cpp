@@ -25,6 +25,7 @@
 #include <cstring>
 
 #include "LayoutPrivate.h"
+#include "QtVersion.h"
 
 TApplication* Application = nullptr;
 
@@ -203,10 +204,19 @@ protected:
             auto* M = static_cast<QMouseEvent*>(E);
             auto* W = qobject_cast<QWidget*>(Obj);
             if (W && qobject_cast<QLabel*>(W) && M->button() == Qt::LeftButton &&
-                W->rect().contains(M->position().toPoint()))
+                W->rect().contains(vcl::EventPoint(M)))
                 FForm->Fire(W, "OnClick");
             return false;
         }
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+        case QEvent::MouseButtonPress:
+            // Qt 5 keeps a single selection when the press lands below the rows; Qt 6 and the
+            // system's list views clear it.
+            if (auto* List = static_cast<QTreeWidget*>(ListOf(Obj)))
+                if (!List->itemAt(vcl::EventPoint(static_cast<QMouseEvent*>(E))))
+                    List->clearSelection();
+            return false;
+#endif
         case QEvent::MouseButtonDblClick:
             if (QObject* List = ListOf(Obj)) {
                 FForm->Fire(List, "OnDblClick");
@@ -219,7 +229,7 @@ protected:
                 auto* D = static_cast<QDragMoveEvent*>(E);
                 bool Accept = true;
                 QObject* Source = D->source();
-                const QPoint P = D->position().toPoint();
+                const QPoint P = vcl::EventPoint(D);
                 int X = P.x(), Y = P.y();
                 int State = E->type() == QEvent::DragEnter ? dsDragEnter : dsDragMove;
                 if (!FForm->Fire(List, "OnDragOver", {&Source, &X, &Y, &State, &Accept}))
@@ -249,7 +259,7 @@ protected:
                 auto* D = static_cast<QDropEvent*>(E);
                 if (FForm->FDrag.Accepted) {
                     QObject* Source = D->source();
-                    const QPoint P = D->position().toPoint();
+                    const QPoint P = vcl::EventPoint(D);
                     int X = P.x(), Y = P.y();
                     FForm->Fire(List, "OnDragDrop", {&Source, &X, &Y});
                 }
@@ -491,9 +501,8 @@ void TForm::Bind(QObject* Sender, const char* Event, const char* Handler) {
             // pick from the list is the user's choice.
             if (QLineEdit* Edit = C->lineEdit())
                 QObject::disconnect(Edit, &QLineEdit::editingFinished, C, nullptr);
-            connect(C, &QComboBox::activated, this, Forward);
-        }
-        else if (auto* L = qobject_cast<QLineEdit*>(Sender))
+            connect(C, qOverload<int>(&QComboBox::activated), this, Forward);
+        } else if (auto* L = qobject_cast<QLineEdit*>(Sender))
             connect(L, &QLineEdit::textEdited, this, Forward);
         else if (auto* P = qobject_cast<QPlainTextEdit*>(Sender))
             connect(P, &QPlainTextEdit::textChanged, this, Forward);

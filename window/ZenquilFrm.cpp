@@ -104,10 +104,11 @@ void PaintGlyph(QPainter& P, TGlyph Shape, const QColor& Color) {
         const QPointF Out(std::cos(End), -std::sin(End));
         P.setPen(Qt::NoPen);
         P.setBrush(Color);
-        P.drawPolygon(QPolygonF{Tip + 3.5 * Along, Tip + 3.5 * Out, Tip - 3.5 * Out});
+        const QPointF Head[] = {Tip + 3.5 * Along, Tip + 3.5 * Out, Tip - 3.5 * Out};
+        P.drawPolygon(Head, 3);
         return;
     }
-    QPolygonF Arrow{{2, 9}, {9, 2}, {9, 6}, {16, 6}, {16, 12}, {9, 12}, {9, 16}};
+    QPolygonF Arrow(QVector<QPointF>{{2, 9}, {9, 2}, {9, 6}, {16, 6}, {16, 12}, {9, 12}, {9, 16}});
     if (Shape == TGlyph::RightArrow)
         for (QPointF& Pt : Arrow)
             Pt.setX(18 - Pt.x());

@@ -552,6 +552,9 @@ private slots:
         QFETCH(QString, Platform);
         if (QGuiApplication::platformName() != QLatin1String("offscreen"))
             QSKIP("TstEngineDragByMouse runs in this process");
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+        QSKIP("QtTest 5 moves the mouse without its pressed button, so no drag ever starts");
+#endif
         QString Program = QCoreApplication::applicationFilePath();
         QStringList Args = {QStringLiteral("-class"), QStringLiteral("TstEngineDragByMouse")};
         if (Platform == QLatin1String("xcb")) {

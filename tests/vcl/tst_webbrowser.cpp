@@ -20,7 +20,8 @@ namespace {
 
 bool WebEngineLoaded() {
     QFile Maps(QStringLiteral("/proc/self/maps"));
-    return Maps.open(QIODevice::ReadOnly) && Maps.readAll().contains("libQt6WebEngineCore");
+    return Maps.open(QIODevice::ReadOnly) &&
+           Maps.readAll().contains("libQt" QT_STRINGIFY(QT_VERSION_MAJOR) "WebEngineCore");
 }
 
 struct Navigation {

@@ -202,7 +202,7 @@ private slots:
                                   FormPtr<TForm>(TComponent::Create<TSearchEditForm>(nullptr))}) {
                 QStringList Texts;
                 for (QAbstractButton* B :
-                     D->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+                     D->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
                     Texts << B->text();
                 QVERIFY2(Clashes(Texts).isEmpty(), qPrintable(Clashes(Texts).join(", ")));
             }

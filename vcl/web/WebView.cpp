@@ -97,6 +97,15 @@ private:
     QPointer<Page> FPage;
 };
 
+QString LibraryExecutablesFolder() {
+    // Qt 5 has location(), which Qt 6 replaced with path().
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    return QLibraryInfo::location(QLibraryInfo::LibraryExecutablesPath);
+#else
+    return QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath);
+#endif
+}
+
 // The engine aborts the whole process when it cannot find its helper process, so look for it
 // first, where the engine will, and refuse instead. Once the engine runs it has found it.
 QString MissingHelper() {
@@ -109,7 +118,7 @@ QString MissingHelper() {
     if (!FromEnv.isEmpty())
         Candidates << FromEnv;
     else
-        Candidates << QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + Name
+        Candidates << LibraryExecutablesFolder() + Name
                    << QCoreApplication::applicationDirPath() + Name;
     for (const QString& Path : std::as_const(Candidates)) {
         if (QFileInfo::exists(Path)) {
