@@ -154,12 +154,12 @@ QString TWebBrowser::AddressToOpen(const QString& URL) {
     const auto IsHex = [&](qsizetype I) {
         if (I >= URL.size())
             return false;
-        const char16_t C = URL[I].unicode();
+        const char16_t C = URL.at(I).unicode();
         return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f') || (C >= 'A' && C <= 'F');
     };
     for (qsizetype I = 0; I < URL.size(); ++I) {
-        Escaped += URL[I];
-        if (URL[I] == QLatin1Char('%') && !(IsHex(I + 1) && IsHex(I + 2)))
+        Escaped += URL.at(I);
+        if (URL.at(I) == QLatin1Char('%') && !(IsHex(I + 1) && IsHex(I + 2)))
             Escaped += QLatin1String("25");
     }
     QUrl U(Escaped);
