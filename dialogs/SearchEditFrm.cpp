@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "SearchEngines.h"
+
 namespace {
 
 AnsiString SBlankFields() {
@@ -22,7 +24,35 @@ AnsiString SNameTaken(const AnsiString& Other) {
             .arg(ToWide(Other)));
 }
 
+QString SPreviewOpens() {
+    return QCoreApplication::translate("SearchEditFrm", "A search for \"%1\" opens:");
+}
+
+QString SPreviewWithoutQuery() {
+    return QCoreApplication::translate(
+        "SearchEditFrm", "No %s in the search string: every search opens this address as it is:");
+}
+
 } // namespace
+
+AnsiString SampleSearchQuery() {
+    return "two words & C# 50%";
+}
+
+void TSearchEditForm::SetupLayout() {
+    setupUi(this);
+    memUrlChange(memUrl);
+}
+
+void TSearchEditForm::memUrlChange(QObject* /*Sender*/) {
+    const AnsiString Search = FromWide(memUrl->toPlainText());
+    const bool HasQuery = Search.find("%s") != AnsiString::npos;
+    lblPreview->setText(HasQuery || Search.empty()
+                            ? SPreviewOpens().arg(ToWide(SampleSearchQuery()))
+                            : SPreviewWithoutQuery());
+    edtPreview->setText(ToWide(SearchURL(Search, SampleSearchQuery())));
+    edtPreview->setCursorPosition(0);
+}
 
 void TSearchEditForm::btnOkClick(QObject* /*Sender*/) {
     // The button has set the OK result already; a refusal takes it back so the dialog stays
@@ -38,6 +68,9 @@ void TSearchEditForm::btnOkClick(QObject* /*Sender*/) {
         for (const AnsiString& Other : FOtherEngineNames)
             if (SameText(Other, Name))
                 throw ESearchException(SNameTaken(Other));
+        const AnsiString Refusal = KeywordRefusal(FOtherKeywords, FromWide(edtKeyword->text()));
+        if (!Refusal.empty())
+            throw ESearchException(Refusal);
     } catch (...) {
         SetModalResult(mrNone);
         throw;

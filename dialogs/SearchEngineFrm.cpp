@@ -32,6 +32,10 @@ struct TFreeForm {
 };
 
 constexpr int CEngineNameMaxWidth = 100;
+constexpr int CKeywordWidth = 70;
+
+// The list view's columns.
+enum TColumn { colName, colSearchString, colKeyword };
 
 } // namespace
 
@@ -45,6 +49,10 @@ void TSearchEngineForm::FormCreate(QObject* /*Sender*/) {
     Header->setSectionsClickable(false);
     Header->setSectionsMovable(false);
     Header->resizeSection(0, CEngineNameMaxWidth);
+    // The search string takes the room the name and the keyword leave.
+    Header->setStretchLastSection(false);
+    Header->setSectionResizeMode(colSearchString, QHeaderView::Stretch);
+    Header->resizeSection(colKeyword, CKeywordWidth);
     connect(Header, &QHeaderView::sectionResized, this, [Header](int Section, int, int Size) {
         if (Section == 0 && Size > CEngineNameMaxWidth)
             Header->resizeSection(0, CEngineNameMaxWidth);
@@ -52,12 +60,13 @@ void TSearchEngineForm::FormCreate(QObject* /*Sender*/) {
     vcl::SetPopupMenu(lstvwSearchEngines, PopupMenu1);
 
     {
-        TStringList Engines;
+        TStringList Engines, Keywords;
         LoadSearchEngines(Engines);
+        LoadSearchEngineKeywords(Keywords);
         TItemsUpdate Update(lstvwSearchEngines);
         for (int I = 0; I < Engines.Count(); ++I) {
             const AnsiString Name = Engines.Names(I);
-            AddItem(ToWide(Name), ToWide(Engines.Values(Name)));
+            AddItem(ToWide(Name), ToWide(Engines.Values(Name)), ToWide(Keywords.Values(Name)));
         }
         if (lstvwSearchEngines->topLevelItemCount() > 0)
             lstvwSearchEngines->setCurrentItem(lstvwSearchEngines->topLevelItem(0));
@@ -73,9 +82,12 @@ void TSearchEngineForm::btnInsertClick(QObject* /*Sender*/) {
     FEditForm->memUrl->clear();
     FEditForm->edtEngineName->clear();
     FEditForm->SetOtherEngineNames(EngineNamesBut(nullptr));
+    FEditForm->edtKeyword->clear();
+    FEditForm->SetOtherKeywords(KeywordsBut(nullptr));
     if (FEditForm->ShowModal() != mrOk)
         return;
-    TListItem* Item = AddItem(FEditForm->edtEngineName->text(), FEditForm->memUrl->toPlainText());
+    TListItem* Item = AddItem(FEditForm->edtEngineName->text(), FEditForm->memUrl->toPlainText(),
+                              FEditForm->edtKeyword->text());
     lstvwSearchEngines->setCurrentItem(Item);
     btnDelete->setEnabled(true);
 }
@@ -103,14 +115,16 @@ void TSearchEngineForm::FormKeyDown(QObject* /*Sender*/, TKeyCode& Key, TShiftSt
 void TSearchEngineForm::FormClose(QObject* /*Sender*/, TCloseResponse& /*Action*/) {
     if (ModalResult() != mrOk)
         return;
-    TStringList Engines;
+    TStringList Engines, Keywords;
     // By name: of two engines whose names differ only in letter case one is kept, in the
     // first one's row.
     for (int I = 0; I < lstvwSearchEngines->topLevelItemCount(); ++I) {
         const TListItem* Item = lstvwSearchEngines->topLevelItem(I);
-        Engines.SetValues(FromWide(Item->text(0)), FromWide(Item->text(1)));
+        Engines.SetValues(FromWide(Item->text(colName)), FromWide(Item->text(colSearchString)));
+        Keywords.SetValues(FromWide(Item->text(colName)), FromWide(Item->text(colKeyword)));
     }
     SaveSearchEngines(Engines);
+    SaveSearchEngineKeywords(Keywords);
 }
 
 void TSearchEngineForm::btnDeleteClick(QObject* /*Sender*/) {
@@ -132,14 +146,17 @@ void TSearchEngineForm::lstvwSearchEnginesDblClick(QObject* /*Sender*/) {
     TListItem* Item = SelectedItem();
     if (!Item)
         return;
-    FEditForm->edtEngineName->setText(Item->text(0));
-    FEditForm->memUrl->setPlainText(Item->text(1));
+    FEditForm->edtEngineName->setText(Item->text(colName));
+    FEditForm->memUrl->setPlainText(Item->text(colSearchString));
+    FEditForm->edtKeyword->setText(Item->text(colKeyword));
+    FEditForm->SetOtherKeywords(KeywordsBut(Item));
     // Its own name is no clash: keeping it, or changing only its letter case, is fine.
     FEditForm->SetOtherEngineNames(EngineNamesBut(Item));
     if (FEditForm->ShowModal() != mrOk)
         return;
-    Item->setText(0, FEditForm->edtEngineName->text());
-    Item->setText(1, FEditForm->memUrl->toPlainText());
+    Item->setText(colName, FEditForm->edtEngineName->text());
+    Item->setText(colSearchString, FEditForm->memUrl->toPlainText());
+    Item->setText(colKeyword, FEditForm->edtKeyword->text());
 }
 
 void TSearchEngineForm::lstvwSearchEnginesDragOver(QObject* Sender, QObject* Source, int X, int Y,
@@ -204,8 +221,9 @@ std::vector<AnsiString> TSearchEngineForm::EngineNamesBut(const TListItem* Skip)
     return Names;
 }
 
-TListItem* TSearchEngineForm::AddItem(const QString& Caption, const QString& SearchString) {
-    auto* Item = new TListItem(lstvwSearchEngines, {Caption, SearchString});
+TListItem* TSearchEngineForm::AddItem(const QString& Caption, const QString& SearchString,
+                                      const QString& Keyword) {
+    auto* Item = new TListItem(lstvwSearchEngines, {Caption, SearchString, Keyword});
     Item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled |
                    Qt::ItemNeverHasChildren);
     return Item;
@@ -214,9 +232,19 @@ TListItem* TSearchEngineForm::AddItem(const QString& Caption, const QString& Sea
 void TSearchEngineForm::ExchangeRows(int A, int B) {
     TListItem* First = lstvwSearchEngines->topLevelItem(A);
     TListItem* Second = lstvwSearchEngines->topLevelItem(B);
-    for (int Column : {0, 1}) {
+    for (int Column : {colName, colSearchString, colKeyword}) {
         const QString Text = First->text(Column);
         First->setText(Column, Second->text(Column));
         Second->setText(Column, Text);
     }
+}
+
+TStringList TSearchEngineForm::KeywordsBut(const TListItem* Except) const {
+    TStringList Keywords;
+    for (int I = 0; I < lstvwSearchEngines->topLevelItemCount(); ++I) {
+        const TListItem* Item = lstvwSearchEngines->topLevelItem(I);
+        if (Item != Except && !Item->text(colKeyword).isEmpty())
+            Keywords.Add(FromWide(Item->text(colName) + QLatin1Char('=') + Item->text(colKeyword)));
+    }
+    return Keywords;
 }

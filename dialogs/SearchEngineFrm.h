@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Form.h"
+#include "StringList.h"
 #include "ui_SearchEngineFrm.h"
 
 class TSearchEditForm;
@@ -35,7 +36,10 @@ private:
     TListItem* SelectedItem() const;
     // The engine names of every row but Skip, for the editor to refuse.
     std::vector<AnsiString> EngineNamesBut(const TListItem* Skip) const;
-    TListItem* AddItem(const QString& Caption, const QString& SearchString);
+    TListItem* AddItem(const QString& Caption, const QString& SearchString,
+                       const QString& Keyword = {});
+    // The keywords of the list's engines but Except, as "engine name=keyword".
+    TStringList KeywordsBut(const TListItem* Except) const;
     void ExchangeRows(int A, int B);
     void MoveSelected(int Step);
 

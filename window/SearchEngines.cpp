@@ -368,15 +368,15 @@ AnsiString EngineOfKeyword(const TStringList& Engines, const TStringList& Keywor
     return {};
 }
 
-AnsiString KeywordRefusal(const TStringList& Engines, const TStringList& Keywords,
-                          std::string_view Engine, std::string_view Keyword) {
+AnsiString KeywordRefusal(const TStringList& OtherKeywords, std::string_view Keyword) {
     if (Keyword.empty())
         return {};
     if (HasWhiteSpace(Keyword))
         return SKeywordHasSpace();
-    const AnsiString Owner = EngineOfKeyword(Engines, Keywords, Keyword);
-    if (!Owner.empty() && !SameText(Owner, Engine))
-        return FromWide(ToWide(SKeywordTaken()).arg(ToWide(Keyword), ToWide(Owner)));
+    for (int I = 0; I < OtherKeywords.Count(); ++I)
+        if (SameText(OtherKeywords.ValueFromIndex(I), Keyword))
+            return FromWide(
+                ToWide(SKeywordTaken()).arg(ToWide(Keyword), ToWide(OtherKeywords.Names(I))));
     return {};
 }
 

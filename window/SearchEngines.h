@@ -45,10 +45,10 @@ void SaveSearchEngineKeywords(const TStringList& List);
 AnsiString EngineOfKeyword(const TStringList& Engines, const TStringList& Keywords,
                            std::string_view Keyword);
 
-// Why Keyword cannot be given to engine Engine (empty when it can): it holds a space, or
-// another engine among Engines already has it. An empty keyword is no keyword, and allowed.
-AnsiString KeywordRefusal(const TStringList& Engines, const TStringList& Keywords,
-                          std::string_view Engine, std::string_view Keyword);
+// Why Keyword cannot be given to an engine whose fellows have OtherKeywords ("engine
+// name=keyword"), naming the engine that has it; or that it holds a space. Empty when it can:
+// an empty keyword is no keyword, and allowed.
+AnsiString KeywordRefusal(const TStringList& OtherKeywords, std::string_view Keyword);
 
 // A query typed as "keyword rest": the text before the first space and everything after that
 // space. Without a space the whole text is the keyword and the rest is empty.

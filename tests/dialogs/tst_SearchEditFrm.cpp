@@ -1,5 +1,5 @@
-// The engine editor: its layout, its one rule (no empty field, no "=" in the name) and the
-// ways it closes.
+// The engine editor: its layout, its rules (no empty field, no "=" in the name, a keyword no
+// other engine has), the preview of a sample search and the ways it closes.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTest>
@@ -53,8 +53,8 @@ private slots:
 
     void layoutFollowsTheSize() {
         QCOMPARE(F->windowTitle(), QStringLiteral("Edit Search Engine"));
-        QCOMPARE(F->size(), QSize(457, 106));
-        QCOMPARE(F->minimumSize(), QSize(457, 106));
+        QCOMPARE(F->size(), QSize(457, 173));
+        QCOMPARE(F->minimumSize(), QSize(457, 173));
         QCOMPARE(F->edtEngineName->geometry(), QRect(78, 11, 283, 21));
         QCOMPARE(F->memUrl->geometry(), QRect(8, 56, 353, 43));
         F->ensurePolished();
@@ -64,18 +64,24 @@ private slots:
         QCOMPARE(F->memUrl->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QCOMPARE(F->memUrl->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
-        // The name widens, the search string grows both ways, the buttons keep to the right.
+        QCOMPARE(F->edtPreview->geometry(), QRect(8, 118, 437, 21));
+        QCOMPARE(F->edtKeyword->geometry(), QRect(78, 146, 150, 21));
+
+        // The name widens, the search string grows both ways, the buttons keep to the right,
+        // the preview widens under the search string and the keyword keeps to the bottom.
         F->show();
-        F->resize(457 + 100, 106 + 50);
-        QVERIFY(zqtest::WaitFor([&] { return F->size() == QSize(557, 156); }));
+        F->resize(457 + 100, 173 + 50);
+        QVERIFY(zqtest::WaitFor([&] { return F->size() == QSize(557, 223); }));
         QCOMPARE(F->edtEngineName->geometry(), QRect(78, 11, 383, 21));
         QCOMPARE(F->memUrl->geometry(), QRect(8, 56, 453, 93));
+        QCOMPARE(F->edtPreview->geometry(), QRect(8, 168, 537, 21));
+        QCOMPARE(F->edtKeyword->geometry(), QRect(78, 196, 150, 21));
         QCOMPARE(F->btnOk->geometry(), QRect(470, 21, 75, 25));
         QCOMPARE(F->btnCancel->geometry(), QRect(470, 61, 75, 25));
     }
 
     void focusStartsInTheNameAndTabsInOrder() {
-        QWidget* TabbedTo[4] = {};
+        QWidget* TabbedTo[6] = {};
         QWidget* FocusAtSecondShowing = nullptr;
         for (int Showing = 0; Showing < 2; ++Showing) {
             const int R = RunModal(F, [&](QWidget*) {
@@ -96,9 +102,11 @@ private slots:
             QCOMPARE(R, int(mrCancel));
         }
         QCOMPARE(TabbedTo[0], F->memUrl);
-        QCOMPARE(TabbedTo[1], F->btnOk);
-        QCOMPARE(TabbedTo[2], F->btnCancel);
-        QCOMPARE(TabbedTo[3], F->edtEngineName);
+        QCOMPARE(TabbedTo[1], F->edtPreview);
+        QCOMPARE(TabbedTo[2], F->edtKeyword);
+        QCOMPARE(TabbedTo[3], F->btnOk);
+        QCOMPARE(TabbedTo[4], F->btnCancel);
+        QCOMPARE(TabbedTo[5], F->edtEngineName);
         QCOMPARE(FocusAtSecondShowing, F->edtEngineName);
     }
 
@@ -149,6 +157,92 @@ private slots:
         QCOMPARE(UrlAfter, Url);
         QCOMPARE(R, int(mrCancel));
         QCOMPARE(zqtest::RecordedExceptions(), std::vector<std::string>{Message.toStdString()});
+    }
+
+    // A keyword another engine has, or one with a space, is refused with a message naming
+    // the engine; the dialog stays open with what was typed. A free keyword closes it.
+    void keywordIsCheckedAgainstTheOtherEngines_data() {
+        QTest::addColumn<QString>("Keyword");
+        QTest::addColumn<QString>("Message");
+        QTest::newRow("taken") << "d"
+                               << "The keyword \"d\" is already used by the engine \"Docs\"";
+        QTest::newRow("taken, other case")
+            << "D"
+            << "The keyword \"D\" is already used by the engine \"Docs\"";
+        QTest::newRow("space") << "g x"
+                               << "A keyword must not contain spaces";
+        QTest::newRow("free") << "g"
+                              << "";
+        QTest::newRow("none") << ""
+                              << "";
+    }
+    void keywordIsCheckedAgainstTheOtherEngines() {
+        QFETCH(QString, Keyword);
+        QFETCH(QString, Message);
+        TStringList Others;
+        Others.Add("Docs=d");
+        F->SetOtherKeywords(Others);
+        F->edtEngineName->setText(QStringLiteral("Google"));
+        F->memUrl->setPlainText(QStringLiteral("https://g.example/?q=%s"));
+        F->edtKeyword->clear();
+        bool StayedOpen = false;
+        QString KeywordAfter;
+        const int R = RunModal(F, [&](QWidget*) {
+            dlgtest::Focus(F->edtKeyword);
+            QTest::keyClicks(F->edtKeyword, Keyword);
+            QTest::keyClick(F->edtKeyword, Qt::Key_Return);
+            if (Message.isEmpty())
+                return;
+            StayedOpen = F->isVisible() && QApplication::activeModalWidget() == F;
+            KeywordAfter = F->edtKeyword->text();
+            QTest::mouseClick(F->btnCancel, Qt::LeftButton);
+        });
+        if (Message.isEmpty()) {
+            QCOMPARE(R, int(mrOk));
+            QCOMPARE(F->edtKeyword->text(), Keyword);
+            QVERIFY(zqtest::RecordedExceptions().empty());
+        } else {
+            QVERIFY(StayedOpen);
+            QCOMPARE(KeywordAfter, Keyword);
+            QCOMPARE(R, int(mrCancel));
+            QCOMPARE(zqtest::RecordedExceptions(), std::vector<std::string>{Message.toStdString()});
+        }
+    }
+
+    // Under the search string, as it is typed: the address a search for the sample query
+    // opens, built by the search's own encoder, or the plain word that there is no "%s".
+    void previewShowsTheSampleSearch_data() {
+        QTest::addColumn<QString>("Url");
+        QTest::addColumn<QString>("Label");
+        QTest::addColumn<QString>("Address");
+        const QString Opens = QStringLiteral("A search for \"two words & C# 50%\" opens:");
+        QTest::newRow("query") << "https://g.example/search?q=%s" << Opens
+                               << "https://g.example/search?q=two+words+%26+C%23+50%25";
+        QTest::newRow("first %s only, own %25 kept")
+            << "https://x.example/?a=%s&b=%s&pw=100%25" << Opens
+            << "https://x.example/?a=two+words+%26+C%23+50%25&b=%s&pw=100%25";
+        QTest::newRow("no %s") << "https://x.example/fixed?q=%S"
+                               << "No %s in the search string: every search opens this address "
+                                  "as it is:"
+                               << "https://x.example/fixed?q=%S";
+        QTest::newRow("empty") << "" << Opens << "";
+    }
+    void previewShowsTheSampleSearch() {
+        QFETCH(QString, Url);
+        QFETCH(QString, Label);
+        QFETCH(QString, Address);
+        F->memUrl->setPlainText(QStringLiteral("something else %s"));
+        F->show();
+        dlgtest::Focus(F->memUrl);
+        F->memUrl->selectAll();
+        if (Url.isEmpty())
+            QTest::keyClick(F->memUrl, Qt::Key_Delete);
+        else
+            QTest::keyClicks(F->memUrl, Url);
+        QCOMPARE(F->lblPreview->text(), Label);
+        QCOMPARE(F->edtPreview->text(), Address);
+        QVERIFY(F->edtPreview->isReadOnly());
+        F->hide();
     }
 
     void okHandsBackBothTextsExactly_data() {

@@ -111,7 +111,8 @@ private slots:
         QCOMPARE(L->geometry(), QRect(0, 0, 468, 187));
         QCOMPARE(L->headerItem()->text(0), QStringLiteral("Engine Name"));
         QCOMPARE(L->headerItem()->text(1), QStringLiteral("Search String"));
-        QCOMPARE(L->columnCount(), 2);
+        QCOMPARE(L->headerItem()->text(2), QStringLiteral("Keyword"));
+        QCOMPARE(L->columnCount(), 3);
         QVERIFY(!L->rootIsDecorated());
         QCOMPARE(L->selectionMode(), QAbstractItemView::SingleSelection);
         QCOMPARE(L->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -393,6 +394,61 @@ private slots:
         // The next opening starts from the store.
         Open();
         QCOMPARE(Rows(F->lstvwSearchEngines), Expected);
+    }
+
+    // The keyword column comes from the store and goes back to it on OK; the editor refuses
+    // another row's keyword but takes the engine's own, and a moved engine keeps its keyword.
+    void keywordsInTheList() {
+        Settings->Store({"A=a", "B=b", "C=c"});
+        Settings->Ini().WriteString(CIniSearchEngineKeywords(), "A", "ka");
+        Settings->Ini().WriteString(CIniSearchEngineKeywords(), "C", "kc");
+        Open();
+        QTreeWidget* L = F->lstvwSearchEngines;
+        const auto Keywords = [L] {
+            QStringList K;
+            for (int I = 0; I < L->topLevelItemCount(); ++I)
+                K << L->topLevelItem(I)->text(2);
+            return K;
+        };
+        QCOMPARE(Keywords(), QStringList({"ka", "", "kc"}));
+        // Edits an engine's keyword with a double click; the editor's message, if any.
+        const auto EditKeyword = [&](int Row, const QString& Typed) {
+            L->setCurrentItem(L->topLevelItem(Row));
+            std::vector<std::string> Messages;
+            zqtest::AnswerNextModal([&](QWidget* M) {
+                auto* E = dynamic_cast<TSearchEditForm*>(M);
+                if (!E)
+                    return;
+                dlgtest::Focus(E->edtKeyword);
+                E->edtKeyword->selectAll();
+                QTest::keyClick(E->edtKeyword, Qt::Key_Delete);
+                QTest::keyClicks(E->edtKeyword, Typed);
+                QTest::keyClick(E->edtKeyword, Qt::Key_Return);
+                Messages = zqtest::RecordedExceptions();
+                zqtest::RecordedExceptions().clear();
+                if (!Messages.empty()) // refused: still open
+                    QTest::keyClick(E->edtKeyword, Qt::Key_Escape);
+            });
+            dlgtest::DoubleClick(L->viewport(), RowPoint(Row));
+            return Messages;
+        };
+        const int R = RunModal(F, [&](QWidget*) {
+            QCOMPARE(EditKeyword(1, "KA"),
+                     std::vector<std::string>{"The keyword \"KA\" is already used by the "
+                                              "engine \"A\""});
+            QCOMPARE(Keywords(), QStringList({"ka", "", "kc"}));
+            QCOMPARE(EditKeyword(1, "kb"), std::vector<std::string>{});
+            QCOMPARE(EditKeyword(0, "ka"), std::vector<std::string>{});
+            QCOMPARE(EditKeyword(2, ""), std::vector<std::string>{});
+            L->setCurrentItem(L->topLevelItem(0));
+            dlgtest::Focus(L);
+            QTest::keyClick(L, Qt::Key_Down, Qt::AltModifier);
+            QTest::mouseClick(F->btnOk, Qt::LeftButton);
+        });
+        QCOMPARE(R, int(mrOk));
+        QCOMPARE(Settings->Stored(), QStringList({"B=b", "A=a", "C=c"}));
+        QCOMPARE(zqtest::SectionLines(Settings->Ini(), "Zenquil Search Engine Keywords"),
+                 QStringList({"B=kb", "A=ka"}));
     }
 
     void allDeletedThenOkGivesTheDefaultsNextTime() {

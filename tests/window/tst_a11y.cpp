@@ -156,8 +156,8 @@ private slots:
             << "configure"
             << QStringList{"lstvwSearchEngines", "chkbxUseSameWindow", "btnOk",   "btnCancel",
                            "btnInsert",          "btnDelete",          "btnAbout"};
-        QTest::newRow("editor") << "editor"
-                                << QStringList{"edtEngineName", "memUrl", "btnOk", "btnCancel"};
+        QTest::newRow("editor") << "editor" << QStringList{"edtEngineName", "memUrl", "edtPreview",
+                                                           "edtKeyword",    "btnOk",  "btnCancel"};
         QTest::newRow("about") << "about" << QStringList{"Label6", "Label2", "Label8"};
     }
     void tabGoesInTheLayoutsOrder() {

@@ -39,57 +39,35 @@ private slots:
     }
     void cleanup() { QVERIFY(zqtest::RecordedExceptions().empty()); }
 
-    // Which keyword an engine may have: the refusal names the engine holding it.
+    // Which keyword an engine may have, given the other engines' keywords: the refusal names
+    // the engine holding it.
     void refusal_data() {
-        QTest::addColumn<QString>("Engine");
         QTest::addColumn<QString>("Keyword");
         QTest::addColumn<QString>("Refusal");
         const QString Taken =
             QStringLiteral("The keyword \"%1\" is already used by the engine \"%2\"");
         const QString Space = QStringLiteral("A keyword must not contain spaces");
-        QTest::newRow("free") << "Google"
-                              << "gg"
+        QTest::newRow("free") << "gg"
                               << "";
-        QTest::newRow("none") << "Google"
-                              << ""
+        QTest::newRow("none") << ""
                               << "";
-        QTest::newRow("own keyword again") << "Google"
-                                           << "g"
-                                           << "";
-        QTest::newRow("own, other case") << "GOOGLE"
-                                         << "G"
-                                         << "";
-        QTest::newRow("taken") << "Google"
-                               << "d" << Taken.arg("d", "Docs");
-        QTest::newRow("taken, other case") << "New"
-                                           << "D" << Taken.arg("D", "Docs");
-        QTest::newRow("taken, non-ASCII case") << "New"
-                                               << "ÄRGER" << Taken.arg("ÄRGER", "Ärger");
-        QTest::newRow("of a removed engine") << "New"
-                                             << "old"
-                                             << "";
-        QTest::newRow("space") << "Google"
-                               << "g g" << Space;
-        QTest::newRow("leading space") << "Google"
-                                       << " g" << Space;
-        QTest::newRow("tab") << "Google"
-                             << "g\tg" << Space;
-        QTest::newRow("no-break space") << "Google"
-                                        << "g\u00A0g" << Space;
-        QTest::newRow("equals sign is fine") << "Google"
-                                             << "a=b"
+        QTest::newRow("taken") << "d" << Taken.arg("d", "Docs");
+        QTest::newRow("taken, other case") << "D" << Taken.arg("D", "Docs");
+        QTest::newRow("taken, non-ASCII case") << "ÄRGER" << Taken.arg("ÄRGER", "Ärger");
+        QTest::newRow("longer than one taken") << "dd"
+                                               << "";
+        QTest::newRow("space") << "g g" << Space;
+        QTest::newRow("leading space") << " g" << Space;
+        QTest::newRow("tab") << "g\tg" << Space;
+        QTest::newRow("no-break space") << "g\u00A0g" << Space;
+        QTest::newRow("equals sign is fine") << "a=b"
                                              << "";
     }
     void refusal() {
-        QFETCH(QString, Engine);
         QFETCH(QString, Keyword);
         QFETCH(QString, Refusal);
-        const TStringList Engines =
-            Lines({"Google=https://g.example/?q=%s", "Docs=https://d.example/?q=%s",
-                   "Ärger=https://a.example/?q=%s"});
-        const TStringList Keywords = Lines({"Google=g", "Docs=d", "Ärger=ärger", "Removed=old"});
-        QCOMPARE(ToWide(KeywordRefusal(Engines, Keywords, FromWide(Engine), FromWide(Keyword))),
-                 Refusal);
+        const TStringList Others = Lines({"Docs=d", "Ärger=ärger"});
+        QCOMPARE(ToWide(KeywordRefusal(Others, FromWide(Keyword))), Refusal);
     }
 
     // Keywords have a section of their own beside the other engine sections; the engine
