@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QFont>
@@ -102,7 +103,7 @@ protected:
         auto* Target = static_cast<QWidget*>(Obj);
         // A popup menu of the form handles its own keys: Esc closes the menu, not the form.
         if (Target->window()->windowType() == Qt::Popup)
-            return false;
+            return RouteCompletionReturn(Target->window(), Key);
         // Qt offers an unaccepted key to each parent in turn; only the first delivery counts.
         if (Key == FLast && FLastTarget && FLastTarget != Target &&
             Target->isAncestorOf(FLastTarget))
@@ -114,6 +115,22 @@ protected:
     }
 
 private:
+    // Enter in a completion list where nothing is picked is Enter in its edit: the list
+    // closes and the form gets the key as it would without the list (Qt's completer would
+    // only close the list, and the user would have to press Enter again).
+    static bool RouteCompletionReturn(QWidget* Popup, QKeyEvent* Key) {
+        auto* List = qobject_cast<QAbstractItemView*>(Popup);
+        if (!List || (Key->key() != Qt::Key_Return && Key->key() != Qt::Key_Enter) ||
+            List->currentIndex().isValid())
+            return false;
+        QWidget* Edit = List->focusProxy(); // the completer's edit
+        TForm* Form = Edit ? TApplication::FormOf(Edit) : nullptr;
+        if (!Form)
+            return false;
+        List->hide();
+        return Form->RouteKey(Edit, Key);
+    }
+
     const QKeyEvent* FLast = nullptr;
     QPointer<QWidget> FLastTarget;
 };
@@ -449,6 +466,16 @@ void TForm::BindLayout() {
             const QByteArray Handler = O->property(Name).toString().toUtf8();
             if (!Handler.isEmpty())
                 Bind(O, Name.constData(), Handler.constData());
+        }
+        // An editable combo box offers the entries that begin with what is typed (letter case
+        // aside) as a list to pick from; Qt's default writes the first of them into the edit,
+        // so that Enter takes an entry the user never chose.
+        if (auto* Box = qobject_cast<QComboBox*>(O)) {
+            if (QCompleter* Completer = Box->completer()) {
+                Completer->setCompletionMode(QCompleter::PopupCompletion);
+                Completer->setCaseSensitivity(Qt::CaseInsensitive);
+                Completer->setMaxVisibleItems(Box->maxVisibleItems());
+            }
         }
         if (auto* List = qobject_cast<QTreeWidget*>(O);
             List && List->property("DragMode").toString() == QLatin1String("dmAutomatic")) {

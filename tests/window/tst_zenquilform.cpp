@@ -1,7 +1,9 @@
 // The search window: its layout, running a search into the real browser or the system's
 // browser, the query history, the browser area's heights and docking.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -466,6 +468,53 @@ private slots:
             QVERIFY(!Items(Box).contains(QStringLiteral("q50")));
         QCOMPARE(Box->currentText(), Text); // the box still holds the query
         QVERIFY(Opener.WaitForCalls(1));
+    }
+
+    // While the user types, the entries that begin with the text (letter case aside) are
+    // offered as a list to pick from, and never written into the box: Enter searches what
+    // was typed, Enter on an entry picked in the list searches that entry. Once.
+    void historyIsOfferedNotWritten_data() {
+        QTest::addColumn<QString>("Typed");
+        QTest::addColumn<QStringList>("Offered");
+        QTest::addColumn<int>("Downs"); // entries of the list moved through before Enter
+        QTest::addColumn<QString>("Searched");
+        const QStringList Foo{"foobar", "food"};
+        QTest::newRow("typed") << "foo" << Foo << 0 << "foo";
+        QTest::newRow("letter case") << "FOO" << Foo << 0 << "FOO";
+        QTest::newRow("first offered") << "FOO" << Foo << 1 << "foobar";
+        QTest::newRow("second offered") << "fo" << Foo << 2 << "food";
+        QTest::newRow("nothing to offer") << "bar" << QStringList() << 0 << "bar";
+    }
+    void historyIsOfferedNotWritten() {
+        QFETCH(QString, Typed);
+        QFETCH(QStringList, Offered);
+        QFETCH(int, Downs);
+        QFETCH(QString, Searched);
+        zqtest::RecordingOpener Opener;
+        Settings S;
+        S.SetEngines({{"Shell", "http://example.invalid/?q=%s"}});
+        WindowPtr F = NewWindow(true, true);
+        QComboBox* Box = Query(F.get());
+        Box->addItems({"foobar", "food", "other"});
+        Box->setCurrentIndex(-1);
+        Box->setFocus();
+        TypeKeys(Box, Typed);
+        QCOMPARE(Box->currentText(), Typed);
+        QCOMPARE(Box->lineEdit()->selectedText(), QString());
+        QAbstractItemView* List = Box->completer()->popup();
+        QStringList Shown;
+        if (List->isVisible())
+            for (int Row = 0; Row < List->model()->rowCount(); ++Row)
+                Shown << List->model()->index(Row, 0).data().toString();
+        QCOMPARE(Shown, Offered);
+        for (int I = 0; I < Downs; ++I)
+            PressKey(Box, Qt::Key_Down);
+        PressKey(Box, Qt::Key_Return);
+        QVERIFY(Opener.WaitForCalls(1));
+        zqtest::WaitFor([] { return false; }, 300);
+        QCOMPARE(Opened(Opener), QStringList{"http://example.invalid/?q=" + Searched});
+        QVERIFY(!List->isVisible());
+        QCOMPARE(Box->currentText(), Searched);
     }
 
     // Filling and selecting from code runs no search; the user's picks do (above).

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -102,20 +103,43 @@ inline QStringList Items(const QComboBox* Box) {
     return L;
 }
 
+// Keys as the user's arrive: at the window of the focused control, from where Qt hands them
+// on (to a list open over the control, for one). A window not shown gets them at Target.
+inline void TypeKeys(QWidget* Target, const QString& Text) {
+    QWindow* Window = Target->window()->windowHandle();
+    const bool Shown = Window && Window->isVisible();
+    for (const QChar C : Text) {
+        if (C.unicode() < 128 && Shown) {
+            QTest::keyClick(Window, char(C.unicode()));
+        } else if (C.unicode() < 128) {
+            QTest::keyClick(Target, char(C.unicode()));
+        } else { // QTest has key codes for ASCII only; a key event carries any text
+            for (const auto Action : {QTest::Press, QTest::Release}) {
+                if (Shown)
+                    QTest::sendKeyEvent(Action, Window, Qt::Key_unknown, QString(C),
+                                        Qt::NoModifier);
+                else
+                    QTest::sendKeyEvent(Action, Target, Qt::Key_unknown, QString(C),
+                                        Qt::NoModifier);
+            }
+        }
+    }
+}
+inline void PressKey(QWidget* Target, Qt::Key Key) {
+    QWindow* Window = Target->window()->windowHandle();
+    if (Window && Window->isVisible())
+        QTest::keyClick(Window, Key);
+    else
+        QTest::keyClick(Target, Key);
+}
+
 // Types the query into the query box as the user would and presses Enter there.
 inline void TypeAndEnter(TZenquilForm* F, const QString& Text) {
     QComboBox* Box = Query(F);
     Box->setFocus();
     Box->lineEdit()->selectAll();
-    for (const QChar C : Text) {
-        if (C.unicode() < 128) {
-            QTest::keyClick(Box, char(C.unicode()));
-        } else { // QTest has key codes for ASCII only; a key event carries any text
-            QTest::sendKeyEvent(QTest::Press, Box, Qt::Key_unknown, QString(C), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, Box, Qt::Key_unknown, QString(C), Qt::NoModifier);
-        }
-    }
-    QTest::keyClick(Box, Qt::Key_Return);
+    TypeKeys(Box, Text);
+    PressKey(Box, Qt::Key_Return);
 }
 
 } // namespace zqwindow
