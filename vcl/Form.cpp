@@ -111,7 +111,11 @@ protected:
         FLast = Key;
         FLastTarget = Target;
         TForm* Form = TApplication::FormOf(Target);
-        return Form && Form->RouteKey(Target, Key);
+        // A window of its own over a form (a message box, a standard dialog) is a child of the
+        // form but answers its own keys: Enter and Esc are the box's, not the form's.
+        if (!Form || Target->window() != Form->window())
+            return false;
+        return Form->RouteKey(Target, Key);
     }
 
 private:

@@ -4,6 +4,9 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -48,6 +51,36 @@ void AnswerNextModal(std::function<void(QWidget*)> Answer, int TimeoutMs) {
     });
     Poll->start();
 }
+
+MessageBoxAnswerer::MessageBoxAnswerer(int Key) {
+    auto* Poll = new QTimer;
+    FPoll.reset(Poll);
+    Poll->setInterval(20);
+    // Keys are posted, not sent: a key that opened another box would otherwise run that box's
+    // loop inside this timer, which then could not answer it.
+    QObject::connect(Poll, &QTimer::timeout, Poll, [this, Key] {
+        auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!Box || !Box->isVisible())
+            return;
+        const int Ticks = Box->property("zqtest_ticks").toInt();
+        Box->setProperty("zqtest_ticks", Ticks + 1);
+        if (Ticks == 0)
+            FTexts << Box->text();
+        if (Ticks == 0 && FTexts.size() <= 5) {
+            QWidget* To = QApplication::focusWidget();
+            if (!To || To->window() != Box)
+                To = Box;
+            QCoreApplication::postEvent(To, new QKeyEvent(QEvent::KeyPress, Key, Qt::NoModifier));
+            QCoreApplication::postEvent(To, new QKeyEvent(QEvent::KeyRelease, Key, Qt::NoModifier));
+        } else if (Ticks == 0 || Ticks == 25) {
+            ++FClosedByHand;
+            QMetaObject::invokeMethod(Box, "reject", Qt::QueuedConnection);
+        }
+    });
+    Poll->start();
+}
+
+MessageBoxAnswerer::~MessageBoxAnswerer() = default;
 
 bool WaitFor(const std::function<bool()>& Cond, int TimeoutMs) {
     QDeadlineTimer Deadline(TimeoutMs);

@@ -24,6 +24,27 @@ std::vector<std::string>& RecordedExceptions();
 // hands it to Answer. Call before the ShowModal that opens it.
 void AnswerNextModal(std::function<void(QWidget* Modal)> Answer, int TimeoutMs = 5000);
 
+// Answers the message boxes that open while it lives, as a user at the keyboard: each new box
+// gets Key. A box still open a while after its key, and every box after the fifth, is closed
+// by hand, so that a key the box never saw fails a test instead of hanging it.
+class MessageBoxAnswerer {
+public:
+    explicit MessageBoxAnswerer(int Key);
+    ~MessageBoxAnswerer();
+    MessageBoxAnswerer(const MessageBoxAnswerer&) = delete;
+    MessageBoxAnswerer& operator=(const MessageBoxAnswerer&) = delete;
+
+    // The text of each box, in the order they opened.
+    const QStringList& Texts() const { return FTexts; }
+    // How many boxes the key did not close.
+    int ClosedByHand() const { return FClosedByHand; }
+
+private:
+    std::unique_ptr<QObject> FPoll;
+    QStringList FTexts;
+    int FClosedByHand = 0;
+};
+
 // A section of an INI file as "key=value" lines, in file order.
 QStringList SectionLines(const TMemIniFile& Ini, const char* Section);
 

@@ -245,6 +245,45 @@ private slots:
         F->hide();
     }
 
+    // The refusal's real error box, answered from the keyboard: the box closes, one box per
+    // refusal, and the editor stays open with what was typed.
+    void theErrorBoxAnswersEnterAndEsc_data() {
+        QTest::addColumn<int>("Key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+    }
+    void theErrorBoxAnswersEnterAndEsc() {
+        QFETCH(int, Key);
+        F->edtEngineName->clear();
+        F->memUrl->clear();
+        const auto Recorder = std::exchange(Application->OnException, nullptr);
+        QStringList Boxes;
+        int ClosedByHand = -1;
+        bool StayedOpen = false;
+        QString NameAfter;
+        const int R = RunModal(F, [&](QWidget*) {
+            QTest::keyClicks(F->edtEngineName, QStringLiteral("Google"));
+            {
+                zqtest::MessageBoxAnswerer Answerer(Key);
+                for (int Refusal = 0; Refusal < 2; ++Refusal)
+                    Press(F, pressEnterInName);
+                QTest::qWait(50);
+                Boxes = Answerer.Texts();
+                ClosedByHand = Answerer.ClosedByHand();
+            }
+            StayedOpen = F->isVisible() && F->ModalResult() == mrNone &&
+                         QApplication::activeModalWidget() == F;
+            NameAfter = F->edtEngineName->text();
+            QTest::mouseClick(F->btnCancel, Qt::LeftButton);
+        });
+        Application->OnException = Recorder;
+        QCOMPARE(Boxes, (QStringList{CBlank, CBlank}));
+        QCOMPARE(ClosedByHand, 0);
+        QVERIFY(StayedOpen);
+        QCOMPARE(NameAfter, QStringLiteral("Google"));
+        QCOMPARE(R, int(mrCancel));
+    }
+
     void okHandsBackBothTextsExactly_data() {
         QTest::addColumn<QString>("Name");
         QTest::addColumn<QString>("Url");

@@ -118,6 +118,50 @@ private slots:
         QVERIFY(std::find(F->Log.begin(), F->Log.end(), Vk) != F->Log.end());
     }
 
+    // The error box of a refused OK answers Enter and Esc itself: the form behind it neither
+    // presses its default button again (a box on a box) nor cancels and loses what was typed.
+    void keysOnAMessageBoxBelongToTheBox_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+        QTest::newRow("Space on the box's button") << int(Qt::Key_Space);
+    }
+    void keysOnAMessageBoxBelongToTheBox() {
+        QFETCH(int, key);
+        auto F = NewForm();
+        F->RefuseOk = true;
+        // The real box, not the recorder.
+        const auto Recorder = std::exchange(Application->OnException, nullptr);
+        bool StayedOpen = false;
+        QString TextAfter;
+        QStringList Boxes;
+        int ClosedByHand = -1;
+        zqtest::AnswerNextModal([&](QWidget*) {
+            F->edtName->setFocus();
+            QTest::keyClicks(F->edtName, "typed");
+            {
+                zqtest::MessageBoxAnswerer Answerer(key);
+                QTest::keyClick(F->edtName, Qt::Key_Return); // returns once the box has closed
+                QTest::qWait(50);
+                Boxes = Answerer.Texts();
+                ClosedByHand = Answerer.ClosedByHand();
+            }
+            StayedOpen = F->isVisible() && F->ModalResult() == mrNone &&
+                         QApplication::activeModalWidget() == F.get();
+            TextAfter = F->edtName->text();
+            F->btnCancel->click();
+        });
+        const int R = F->ShowModal();
+        Application->OnException = Recorder;
+        QCOMPARE(Boxes, QStringList{"refused"});
+        QCOMPARE(ClosedByHand, 0);
+        QVERIFY(StayedOpen);
+        QCOMPARE(TextAfter, QString("typed"));
+        QCOMPARE(R, int(mrCancel));
+        QCOMPARE(std::count(F->Log.begin(), F->Log.end(), "ok:1"), 1L);
+    }
+
     void aControlTakingEveryKeyKeepsEnter() {
         auto F = NewForm();
         F->show();
