@@ -138,7 +138,15 @@ void TIde::Start() {
     auto Report = [this](const QString& T) { this->Report(T); };
     auto Trace = [this](const QString& T) { this->Trace(T); };
     FSettings = std::make_unique<TSettingsKeeper>(FSettingsFile, Report, Trace);
-    FDesktop = std::make_unique<TMemIniFile>(FromWide(FDesktopFile));
+    try {
+        FDesktop = std::make_unique<TMemIniFile>(FromWide(FDesktopFile));
+    } catch (const EIniFileException& E) {
+        FDesktopUnreadable = true;
+        FDesktop = std::make_unique<TMemIniFile>(FromWide(FDesktopFile), "");
+        this->Report(QStringLiteral("%1. The IDE starts with the default layout and leaves the "
+                                    "file as it is.")
+                         .arg(QString::fromUtf8(E.what())));
+    }
 
     IDEIniFile = &TIde::SettingsFile;
     RegisterFieldAddress = &host::StandardRegisterFieldAddress;
@@ -515,6 +523,11 @@ int TIde::Shutdown() {
         try {
             // The layout of the IDE that quits last; the lock keeps two from mixing.
             CheckWritable(FDesktopFile);
+            // Not written over while it cannot be read (this throws until it can).
+            if (FDesktopUnreadable) {
+                const TMemIniFile Probe(FromWide(FDesktopFile));
+                FDesktopUnreadable = false;
+            }
             const TFileLock Lock(FDesktopFile, TSettingsKeeper::LockWaitMs);
             if (Lock.Locked())
                 RemoveStaleTemporaries(FDesktopFile);

@@ -104,5 +104,6 @@ private:
     bool FShutDown = false;
     bool FQuitting = false;
     bool FDesktopSaved = false;
+    bool FDesktopUnreadable = false; // at start: never written over before it can be read
     static TIde* FInstance;
 };

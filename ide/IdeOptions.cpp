@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <sys/stat.h>
+
+#include "IniFile.h"
 
 // Relative to the folder of the executable; the build defines them from the install layout.
 #ifndef HOSTIDE_PACKAGE_DIR
@@ -160,4 +163,32 @@ QStringList InstalledPackages() {
          Dir.entryInfoList({QStringLiteral("*.so")}, QDir::Files | QDir::Readable, QDir::Name))
         Paths << F.absoluteFilePath();
     return Paths;
+}
+
+namespace {
+// The file a save of Name writes: through its links, in its folder's real path.
+QString WrittenFile(const QString& Name) {
+    const QFileInfo Target(QFile::decodeName(
+        QByteArray::fromStdString(IniFileSaveTarget(QFile::encodeName(Name).toStdString()))));
+    const QString Folder = Target.absoluteDir().canonicalPath();
+    return Folder.isEmpty() ? Target.absoluteFilePath()
+                            : Folder + QLatin1Char('/') + Target.fileName();
+}
+} // namespace
+
+QString SameFileError(const QString& SettingsFile, const QString& DesktopFile) {
+    const QString Settings = WrittenFile(SettingsFile);
+    const QString Desktop = WrittenFile(DesktopFile);
+    bool Same = Settings == Desktop;
+    struct stat A {
+    }, B{};
+    if (!Same && ::stat(QFile::encodeName(Settings).constData(), &A) == 0 &&
+        ::stat(QFile::encodeName(Desktop).constData(), &B) == 0)
+        Same = A.st_dev == B.st_dev && A.st_ino == B.st_ino; // hard links
+    if (!Same)
+        return {};
+    // Each save would replace what the other wrote.
+    return QStringLiteral("the settings file %1 and the desktop file %2 are one file; give each a "
+                          "file of its own")
+        .arg(SettingsFile, DesktopFile);
 }

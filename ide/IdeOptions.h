@@ -20,6 +20,9 @@ struct TIdeOptions {
 // Error.
 std::optional<TIdeOptions> ParseIdeOptions(const QStringList& Args, QString& Error);
 QString IdeUsage();
+// A message when the two files are one (the same name, or links, symbolic or hard, to one
+// file), else empty.
+QString SameFileError(const QString& SettingsFile, const QString& DesktopFile);
 
 // $XDG_CONFIG_HOME/zenquil (when set and absolute), else ~/.config/zenquil.
 QString IdeConfigDirectory();

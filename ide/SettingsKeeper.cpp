@@ -28,7 +28,16 @@ TSettingsKeeper::TSettingsKeeper(const QString& FileName,
     } catch (const EIniFileException&) {
     }
     FSeen = Stamp(); // before reading: a change after it is seen next time
-    FFile = std::make_unique<TMemIniFile>(FromWide(FileName));
+    try {
+        FFile = std::make_unique<TMemIniFile>(FromWide(FileName));
+    } catch (const EIniFileException& E) {
+        // Started without it; it is written only once it can be read and merged with.
+        FUnreadable = QString::fromUtf8(E.what());
+        FFile = std::make_unique<TMemIniFile>(FromWide(FileName), "");
+        FReport(QStringLiteral("%1. The IDE starts without these settings and leaves the file as "
+                               "it is.")
+                    .arg(FUnreadable));
+    }
     FBaseText = FFile->ToText();
     FTimer.setInterval(PollMs);
     connect(&FTimer, &QTimer::timeout, this, &TSettingsKeeper::Poll);
@@ -69,6 +78,7 @@ void TSettingsKeeper::Reload(const TStamp& Now) {
     FFile->Reload();
     FBaseText = FFile->ToText();
     FSeen = Now;
+    FUnreadable.clear();
     if (FTrace)
         FTrace(QStringLiteral("settings reloaded %1").arg(FFileName));
 }
@@ -82,6 +92,7 @@ void TSettingsKeeper::MergeFromDisk(const TStamp& Now) {
     SetQuietly(*FFile, Theirs.ToText()); // stays modified: ours is not on disk yet
     FBaseText = std::move(TheirsText);
     FSeen = Now;
+    FUnreadable.clear();
     if (FTrace)
         FTrace(QStringLiteral("settings merged %1").arg(FFileName));
 }
@@ -112,7 +123,8 @@ bool TSettingsKeeper::Flush() {
         const TFileLock Lock(FFileName, LockWaitMs);
         if (Lock.Locked())
             RemoveStaleTemporaries(FFileName);
-        if (const TStamp Now = Stamp(); Now != FSeen)
+        // A file not read yet is read now, or this write fails: never written over unread.
+        if (const TStamp Now = Stamp(); Now != FSeen || !FUnreadable.isEmpty())
             MergeFromDisk(Now);
         FFile->UpdateFile();
         FBaseText = FFile->ToText();

@@ -16,7 +16,8 @@
 class TSettingsKeeper : public QObject {
     Q_OBJECT
 public:
-    // Report gets a message for the user on a failed write, and again once writing works.
+    // Report gets a message for the user on a failed write, and again once writing works, and
+    // when the file cannot be read at start.
     TSettingsKeeper(const QString& FileName, std::function<void(const QString&)> Report,
                     std::function<void(const QString&)> Trace, QObject* Parent = nullptr);
     ~TSettingsKeeper() override;
@@ -37,6 +38,9 @@ public:
     // while a modal window runs: see Holding.
     void Refresh();
     bool Failing() const { return FFailing; }
+    // Why the file could not be read at start, until it has been read; nothing is written to
+    // it before.
+    QString Unreadable() const { return FUnreadable; }
     QString LastError() const { return FLastError; }
     QString FileName() const { return FFileName; }
 
@@ -73,4 +77,5 @@ private:
     QTimer FTimer;
     bool FFailing = false;
     QString FLastError;
+    QString FUnreadable;
 };

@@ -53,6 +53,14 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (const QString Same = SameFileError(
+            Options->SettingsFile.isEmpty() ? DefaultSettingsFile() : Options->SettingsFile,
+            Options->DesktopFile.isEmpty() ? DefaultDesktopFile() : Options->DesktopFile);
+        !Same.isEmpty()) {
+        std::fprintf(stderr, "hostide: %s\n", Same.toUtf8().constData());
+        return 2;
+    }
+
     // A write beyond the file size limit must fail as a write, not end the IDE with every
     // unsaved change.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -656,6 +656,12 @@ TMemIniFile::TMemIniFile(const AnsiString& FileName)
     Reload();
 }
 
+TMemIniFile::TMemIniFile(const AnsiString& FileName, std::string_view Text)
+    : TCustomIniFile(FileName), D(std::make_unique<Data>()) {
+    D->Parse(std::string(Text), FileName.empty() ? "(text)" : FileName,
+             [](const std::string& W) { qWarning("%s", W.c_str()); });
+}
+
 TMemIniFile::~TMemIniFile() = default;
 
 void TMemIniFile::Reload() {

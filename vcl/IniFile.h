@@ -54,6 +54,9 @@ VCL_EXPORT std::string IniFileSaveTarget(const std::string& Path);
 class VCL_EXPORT TMemIniFile : public TCustomIniFile {
 public:
     explicit TMemIniFile(const AnsiString& FileName);
+    // A file of that name that is not read: it holds Text and counts as unchanged. For a
+    // caller that could not read the file and must go on without it.
+    TMemIniFile(const AnsiString& FileName, std::string_view Text);
     ~TMemIniFile() override;
 
     bool SectionExists(std::string_view Section) const override;

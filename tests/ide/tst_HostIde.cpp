@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "IdeProcess.h"
 #include "IniFile.h"
@@ -262,6 +264,131 @@ private slots:
         QCOMPARE(P.Count("package loaded"), 1);
         QVERIFY(!P.Stderr().contains("Register entry point"));
         QCOMPARE(P.Terminate(), 0);
+    }
+
+    // A settings or desktop file that cannot be read: the IDE starts, says why, and leaves it
+    // as it is, the change made in the session included.
+    void unreadableFilesAreLeftAlone_data() {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        for (const char* Which : {"settings", "desktop"}) {
+            QTest::addRow("%s: directory", Which) << Which << "directory"
+                                                  << "it is a directory";
+            QTest::addRow("%s: FIFO", Which) << Which << "fifo"
+                                             << "it is not a regular file";
+            QTest::addRow("%s: over 64 MiB", Which) << Which << "large"
+                                                    << "it is larger than 64 MiB";
+        }
+    }
+    void unreadableFilesAreLeftAlone() {
+        QFETCH(QString, which);
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        const QString Stem = "unreadable-" + which + "-" + kind;
+        const QString Bad = Path(Stem + (which == "settings" ? ".ini" : ".dsk"));
+        const QByteArray Name = QFile::encodeName(Bad);
+        if (kind == "directory") {
+            QVERIFY(QDir().mkpath(Bad));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(Name.constData(), 0644), 0);
+        } else {
+            QFile F(Bad);
+            QVERIFY(F.open(QIODevice::WriteOnly));
+            QVERIFY(F.resize((qint64(64) << 20) + 1));
+        }
+        struct stat Before {};
+        QCOMPARE(::stat(Name.constData(), &Before), 0);
+
+        IdeProcess P(Files(Stem) + QStringList{"--no-gui-errors", "--run-menu", "&Status Bar"},
+                     Config());
+        QVERIFY2(P.WaitForTrace("ready"), qPrintable(P.Output()));
+        QVERIFY2(
+            P.Stderr().contains("Cannot read \"" + Bad + "\": " + why + ". The IDE starts with"),
+            qPrintable(P.Stderr()));
+        QVERIFY(P.Stderr().contains("leaves the file as it is"));
+        if (which == "settings")
+            QVERIFY2(P.WaitForError("Could not write the settings file " + Bad),
+                     qPrintable(P.Output()));
+        QCOMPARE(P.Terminate(), 1); // a file that could not be written
+        struct stat After {};
+        QCOMPARE(::stat(Name.constData(), &After), 0);
+        QCOMPARE(After.st_ino, Before.st_ino);
+        QCOMPARE(After.st_mode, Before.st_mode);
+        QCOMPARE(After.st_size, Before.st_size);
+        QCOMPARE(QDir(FDir.path()).entryList({Stem + ".*~"}, QDir::AllEntries | QDir::System),
+                 QStringList());
+        // The other file is written as always.
+        if (which == "settings")
+            QVERIFY(Read(Path(Stem + ".dsk")).contains("[Main Window]"));
+        else
+            QVERIFY(Read(Path(Stem + ".ini")).contains("StatusBar=0"));
+    }
+
+    // The settings file replaced by a FIFO while the IDE runs: it goes on and quits when asked.
+    void settingsReplacedByAFifo() {
+        WriteText(Path("fifo-later.ini"), "[Options]\nStatusBar=1\n");
+        IdeProcess P(Files("fifo-later"), Config());
+        QVERIFY2(P.WaitForTrace("ready"), qPrintable(P.Output()));
+        const QByteArray Name = QFile::encodeName(Path("fifo-later.ini"));
+        QCOMPARE(::unlink(Name.constData()), 0);
+        QCOMPARE(::mkfifo(Name.constData(), 0644), 0);
+        QVERIFY2(P.WaitForTrace("settings not read: Cannot read"), qPrintable(P.Output()));
+        QCOMPARE(P.Terminate(10000), 0);
+        struct stat St {};
+        QCOMPARE(::stat(Name.constData(), &St), 0);
+        QVERIFY(S_ISFIFO(St.st_mode));
+    }
+
+    // One file for both would lose one of them at every exit: refused before anything starts.
+    void settingsAndDesktopMustDiffer_data() {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<QString>("make");
+        QTest::newRow("one name") << "one.ini"
+                                  << "one.ini"
+                                  << "";
+        QTest::newRow("another way to the same name") << "one.ini"
+                                                      << "sub/../one.ini"
+                                                      << "";
+        QTest::newRow("symbolic link") << "one.ini"
+                                       << "link.dsk"
+                                       << "symlink";
+        QTest::newRow("link to a file not there yet") << "none.ini"
+                                                      << "dangling.dsk"
+                                                      << "dangling";
+        QTest::newRow("hard link") << "one.ini"
+                                   << "hard.dsk"
+                                   << "hardlink";
+    }
+    void settingsAndDesktopMustDiffer() {
+        QFETCH(QString, settings);
+        QFETCH(QString, desktop);
+        QFETCH(QString, make);
+        const QString Dir = Path("same-" + QString(QTest::currentDataTag()).replace(' ', '-'));
+        QVERIFY(QDir().mkpath(Dir + "/sub"));
+        const QByteArray Text = "[Options]\nStatusBar=1\n";
+        if (make != "dangling")
+            WriteText(Dir + "/" + settings, Text);
+        const QByteArray From = QFile::encodeName(Dir + "/" + settings);
+        const QByteArray To = QFile::encodeName(Dir + "/" + desktop);
+        if (make == "symlink" || make == "dangling")
+            QCOMPARE(::symlink(From.constData(), To.constData()), 0);
+        else if (make == "hardlink")
+            QCOMPARE(::link(From.constData(), To.constData()), 0);
+        IdeProcess P({"--settings", Dir + "/" + settings, "--desktop", Dir + "/" + desktop,
+                      "--run-menu", "&Status Bar"},
+                     Config());
+        QCOMPARE(P.WaitForExit(), 2);
+        QVERIFY2(P.Stderr().contains("hostide: the settings file " + Dir + "/" + settings +
+                                     " and the desktop file " + Dir + "/" + desktop +
+                                     " are one file"),
+                 qPrintable(P.Stderr()));
+        QVERIFY(!P.HasTrace("ready"));
+        if (make == "dangling")
+            QVERIFY(!QFileInfo::exists(Dir + "/" + settings));
+        else
+            QCOMPARE(Read(Dir + "/" + settings).toUtf8(), Text);
     }
 
     void unknownMenuItemIsReported() {
