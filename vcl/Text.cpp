@@ -130,3 +130,24 @@ AnsiString FoldCase(std::string_view S) {
         AppendToken(Out, Fold(NextToken(S, I)));
     return Out;
 }
+
+QString ToReadableWide(std::string_view S) {
+    QString Out;
+    Out.reserve(qsizetype(S.size()));
+    for (size_t I = 0; I < S.size();) {
+        const uint32_t T = NextToken(S, I);
+        if (!(T & InvalidByte)) {
+            if (QChar::requiresSurrogates(T)) {
+                Out += QChar(QChar::highSurrogate(T));
+                Out += QChar(QChar::lowSurrogate(T));
+            } else {
+                Out += QChar(char16_t(T));
+            }
+        } else if (const uint32_t Byte = T & 0xFF; Byte >= 0xA0) {
+            Out += QChar(char16_t(Byte));
+        } else {
+            Out += QLatin1String("\\x") + QString::number(Byte, 16).toUpper();
+        }
+    }
+    return Out;
+}

@@ -24,5 +24,13 @@ VCL_EXPORT bool SameText(std::string_view A, std::string_view B);
 VCL_EXPORT AnsiString FoldCase(std::string_view S);
 
 // Conversions at the boundary to Qt and the browser control, and nowhere else.
-inline QString ToWide(std::string_view S) { return QString::fromUtf8(S.data(), qsizetype(S.size())); }
-inline AnsiString FromWide(const QString& S) { return S.toUtf8().toStdString(); }
+inline QString ToWide(std::string_view S) {
+    return QString::fromUtf8(S.data(), qsizetype(S.size()));
+}
+inline AnsiString FromWide(const QString& S) {
+    return S.toUtf8().toStdString();
+}
+// For showing text that may not be UTF-8 (a name in a file another program wrote): valid
+// UTF-8 as it is, and each byte of no valid sequence as its Latin-1 character, or as "\xNN"
+// where that would be a control character (0x80 to 0x9F).
+VCL_EXPORT QString ToReadableWide(std::string_view S);

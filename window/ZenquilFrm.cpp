@@ -316,13 +316,17 @@ void TZenquilForm::SetUseSameWindow(bool Value) {
 }
 
 void TZenquilForm::SetSearchComboBox() {
-    const AnsiString Remembered =
-        cmbxEngines->currentIndex() > 0 ? FromWide(cmbxEngines->currentText()) : AnsiString();
+    // The box's entries are the engine list's names in its order: an entry's index is its
+    // engine's, also where a name is no valid UTF-8 and shows otherwise than it is stored.
+    const int Selected = cmbxEngines->currentIndex();
+    const AnsiString Remembered = Selected > 0 && Selected < FSearchEngines->Count()
+                                      ? FSearchEngines->Names(Selected)
+                                      : AnsiString();
     cmbxEngines->clear();
     LoadSearchEngines(*FSearchEngines);
     for (int I = 0; I < FSearchEngines->Count(); ++I)
-        cmbxEngines->addItem(ToWide(FSearchEngines->Names(I)));
-    const int Found = IndexOfText(cmbxEngines, Remembered);
+        cmbxEngines->addItem(ToReadableWide(FSearchEngines->Names(I)));
+    const int Found = Remembered.empty() ? -1 : FSearchEngines->IndexOfName(Remembered);
     if (Found >= 0)
         cmbxEngines->setCurrentIndex(Found);
     if (cmbxEngines->currentIndex() < 0 && cmbxEngines->count() > 0)
@@ -438,7 +442,7 @@ void TZenquilForm::btnSearchClick(QObject*) {
             if (Split.Rest.empty())
                 return;
             Query = Split.Rest;
-            Engine = IndexOfText(cmbxEngines, Named);
+            Engine = FSearchEngines->IndexOfName(Named);
             cmbxEngines->setCurrentIndex(Engine);
         }
     }
@@ -453,8 +457,8 @@ void TZenquilForm::btnSearchClick(QObject*) {
 
     // Without a selected engine there is no URL, and nothing is opened.
     AnsiString URL;
-    if (Engine >= 0)
-        URL = SearchURL(FSearchEngines->Values(FromWide(cmbxEngines->itemText(Engine))), Query);
+    if (Engine >= 0 && Engine < FSearchEngines->Count())
+        URL = SearchURL(FSearchEngines->ValueFromIndex(Engine), Query);
     if (!URL.empty()) {
         if (FUseSameWindow && FWebBrowser) {
             if (!FWebBrowserShowing)
@@ -581,7 +585,11 @@ void TZenquilForm::SaveWindowState(TMemIniFile* Desktop, bool IsProject) {
         return;
     const AnsiString Section = CIniSection();
     Desktop->WriteString(Section, CIniLastQuery(), FromWide(cmbxQuery->currentText()));
-    Desktop->WriteString(Section, CIniLastSearchEngine(), FromWide(cmbxEngines->currentText()));
+    const int Engine = cmbxEngines->currentIndex();
+    Desktop->WriteString(Section, CIniLastSearchEngine(),
+                         Engine >= 0 && Engine < FSearchEngines->Count()
+                             ? FSearchEngines->Names(Engine)
+                             : AnsiString());
     const AnsiString Saved = CIniSavedQueries();
     Desktop->EraseSection(Saved);
     if (IsProject)

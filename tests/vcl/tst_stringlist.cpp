@@ -74,6 +74,27 @@ private slots:
         QCOMPARE(FoldCase(FoldCase(Str(a))), FoldCase(Str(a)));
     }
 
+    // Text that is no valid UTF-8 shows readably: each stray byte as its Latin-1 character,
+    // or escaped where that is a control character.
+    void readableText_data() {
+        QTest::addColumn<QByteArray>("Bytes");
+        QTest::addColumn<QString>("Shown");
+        QTest::newRow("valid") << QByteArray("\xC3\x84rger \xF0\x9F\x94\x8D")
+                               << QStringLiteral("\u00C4rger \U0001F50D");
+        QTest::newRow("latin-1") << QByteArray("Caf\xE9 W\xF6rter")
+                                 << QStringLiteral("Caf\u00E9 W\u00F6rter");
+        QTest::newRow("control range") << QByteArray("\x93q\x94") << QStringLiteral("\\x93q\\x94");
+        QTest::newRow("truncated") << QByteArray("a\xC3") << QStringLiteral("a\u00C3");
+        QTest::newRow("overlong") << QByteArray("\xC1\x81") << QStringLiteral("\u00C1\\x81");
+        QTest::newRow("surrogate")
+            << QByteArray("\xED\xA0\x80") << QStringLiteral("\u00ED\u00A0\\x80");
+    }
+    void readableText() {
+        QFETCH(QByteArray, Bytes);
+        QFETCH(QString, Shown);
+        QCOMPARE(ToReadableWide(Str(Bytes)), Shown);
+    }
+
     // Each row: lines before, one operation, the lines after and the operation's result.
     void nameValue_data() {
         QTest::addColumn<QByteArray>("before");

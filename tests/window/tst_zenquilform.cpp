@@ -361,6 +361,35 @@ private slots:
         QCOMPARE(Box->itemText(0), Trigger == "history" ? QStringLiteral("newer") : Text);
     }
 
+    // An engine whose name is no valid UTF-8 (in a list another program wrote) shows
+    // readably, searches with its own search string, and is saved as it is stored.
+    void engineNameNotUtf8() {
+        Settings S;
+        S.SetEngines({{"Caf\xE9", Server.Url("/cafe?q=%s")},
+                      {"\x93Quoted\x94", Server.Url("/quoted?q=%s")},
+                      {"Plain", Server.Url("/plain?q=%s")}});
+        WindowPtr F = NewWindow();
+        QCOMPARE(Items(Engines(F.get())),
+                 QStringList({QStringLiteral("Caf\u00E9"), "\\x93Quoted\\x94", "Plain"}));
+        Engines(F.get())->setCurrentIndex(0);
+        TypeAndEnter(F.get(), "one");
+        QVERIFY(Shows(F.get(), "/cafe?q=one"));
+        Engines(F.get())->setCurrentIndex(1);
+        TypeAndEnter(F.get(), "two");
+        QVERIFY(Shows(F.get(), "/quoted?q=two"));
+        QCOMPARE(Server.Requests(), QStringList({"/cafe?q=one", "/quoted?q=two"}));
+
+        TMemIniFile Desktop(FromWide(S.Path("desktop.ini")));
+        F->StateToSave = true;
+        F->SaveWindowState(&Desktop, true);
+        QCOMPARE(Desktop.ReadString("Zenquil", "Last Search Engine", ""),
+                 std::string("\x93Quoted\x94"));
+        // Shown again, the box is filled again and keeps the engine.
+        F->hide();
+        F->show();
+        QCOMPARE(Engines(F.get())->currentIndex(), 1);
+    }
+
     // With the mode off or without a browser the system's opener gets the URL exactly, as
     // its single argument; nothing reaches the embedded browser.
     void searchOpensTheSystemBrowser_data() {
