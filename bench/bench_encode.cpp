@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "QueryEncoding.h"
 #include "SearchEngines.h"
 
 namespace {
@@ -87,6 +88,14 @@ void Zenquil(benchmark::State& State, const std::string& Name) {
     State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(In.size()));
 }
 
+// The path for processors without AVX2, for reference.
+void Portable(benchmark::State& State, const std::string& Name) {
+    const std::string& In = Input(Name);
+    for (auto _ : State)
+        benchmark::DoNotOptimize(EncodeSearchQueryPortable(In));
+    State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(In.size()));
+}
+
 void Curl(benchmark::State& State, const std::string& Name) {
     const std::string& In = Input(Name);
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> Handle(curl_easy_init(),
@@ -142,13 +151,14 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-8s %12s %12s %12s %12s %10s %10s %10s\n", "input", "Zenquil ns", "curl ns",
-                    "Qt ns", "memcpy ns", "curl/Zq", "Qt/Zq", "Zq/memcpy");
+        std::printf("\n%-8s %12s %12s %12s %12s %10s %10s %10s %10s\n", "input", "Zenquil ns",
+                    "curl ns", "Qt ns", "memcpy ns", "curl/Zq", "Qt/Zq", "Zq/memcpy", "Zq GB/s");
         for (const char* In : {"letters", "code", "high", "query64"}) {
             auto& T = FNs[In];
             const double Z = T["Zenquil"];
-            std::printf("%-8s %12.0f %12.0f %12.0f %12.0f %9.1fx %9.1fx %9.1fx\n", In, Z, T["Curl"],
-                        T["Qt"], T["Memcpy"], T["Curl"] / Z, T["Qt"] / Z, Z / T["Memcpy"]);
+            std::printf("%-8s %12.0f %12.0f %12.0f %12.0f %9.1fx %9.1fx %9.2fx %10.2f\n", In, Z,
+                        T["Curl"], T["Qt"], T["Memcpy"], T["Curl"] / Z, T["Qt"] / Z,
+                        Z / T["Memcpy"], double(Input(In).size()) / Z);
         }
     }
 
@@ -183,6 +193,7 @@ int main(int argc, char** argv) {
         const std::string Name = In;
         const auto Unit = Name == "query64" ? benchmark::kNanosecond : benchmark::kMicrosecond;
         benchmark::RegisterBenchmark(("Zenquil/" + Name).c_str(), Zenquil, Name)->Unit(Unit);
+        benchmark::RegisterBenchmark(("Portable/" + Name).c_str(), Portable, Name)->Unit(Unit);
         benchmark::RegisterBenchmark(("Curl/" + Name).c_str(), Curl, Name)->Unit(Unit);
         benchmark::RegisterBenchmark(("Qt/" + Name).c_str(), QtPercent, Name)->Unit(Unit);
         benchmark::RegisterBenchmark(("Memcpy/" + Name).c_str(), Memcpy, Name)->Unit(Unit);

@@ -1,10 +1,13 @@
 // The encoded query: only the pass-through characters, "+" and "%XX"; its length follows from
-// the input; decoding it gives the input back up to the first zero byte.
+// the input; decoding it gives the input back up to the first zero byte. The block paths (the
+// one this processor takes and the one for processors without AVX2) give exactly what the
+// byte-by-byte encoding below gives.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "QueryEncoding.h"
 #include "SearchEngines.h"
 
 namespace {
@@ -17,14 +20,26 @@ int HexValue(char C) {
         return C - '0';
     if (C >= 'A' && C <= 'F')
         return C - 'A' + 10;
-    return -1;  // lower-case digits are wrong too
+    return -1; // lower-case digits are wrong too
 }
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const std::string In(reinterpret_cast<const char*>(Data), Size);
     const std::string Out = EncodeSearchQuery(In);
     const std::string Upto = In.substr(0, In.find('\0'));
+    std::string ByteByByte;
+    for (unsigned char C : Upto) {
+        static const char Hex[] = "0123456789ABCDEF";
+        if (PassesThrough(C))
+            ByteByByte += char(C);
+        else if (C == ' ')
+            ByteByByte += '+';
+        else
+            ByteByByte.append({'%', Hex[C >> 4], Hex[C & 15]});
+    }
+    if (Out != ByteByByte || EncodeSearchQueryPortable(In) != ByteByByte)
+        std::abort();
     size_t Expected = 0;
     for (unsigned char C : Upto)
         Expected += (PassesThrough(C) || C == ' ') ? 1 : 3;
@@ -43,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                 std::abort();
             const unsigned char B = static_cast<unsigned char>(Hi * 16 + Lo);
             if (PassesThrough(B) || B == ' ' || B == 0)
-                std::abort();  // escaped what should have passed
+                std::abort(); // escaped what should have passed
             Decoded += char(B);
             i += 2;
         } else if (PassesThrough(C)) {

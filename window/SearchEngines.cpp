@@ -3,13 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <string_view>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "HostServices.h"
 #include "IniFile.h"
@@ -63,79 +57,6 @@ bool HasWhiteSpace(std::string_view Text) {
     const QString Wide = ToWide(Text);
     return std::any_of(Wide.begin(), Wide.end(), [](QChar C) { return C.isSpace(); });
 }
-
-// ---- Query encoding
-
-constexpr bool PassesThrough(int C) {
-    return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') ||
-           std::string_view("!$'()*-.@_").find(char(C)) != std::string_view::npos;
-}
-
-// What a byte becomes, as four bytes in memory: up to three characters, then their count.
-struct TEscape {
-    char Text[3];
-    unsigned char Length;
-};
-
-constexpr std::array<std::uint32_t, 256> MakeEscapes() {
-    constexpr char Hex[] = "0123456789ABCDEF";
-    std::array<std::uint32_t, 256> T{};
-    for (int C = 0; C < 256; ++C) {
-        TEscape E{};
-        if (PassesThrough(C))
-            E = {{char(C)}, 1};
-        else if (C == ' ')
-            E = {{'+'}, 1};
-        else
-            E = {{'%', Hex[C >> 4], Hex[C & 15]}, 3};
-        T[C] = std::bit_cast<std::uint32_t>(E);
-    }
-    return T;
-}
-
-constexpr std::array<std::uint32_t, 256> CEscapes = MakeEscapes();
-
-constexpr unsigned LengthOf(std::uint32_t Escape) {
-    return std::endian::native == std::endian::little ? Escape >> 24 : Escape & 0xFF;
-}
-
-// Stores all four bytes of the entry: the spare ones are overwritten by what follows, so
-// callers leave at least four bytes of room.
-inline void Put(unsigned char C, char*& Out) {
-    const std::uint32_t Escape = CEscapes[C];
-    std::memcpy(Out, &Escape, sizeof Escape);
-    Out += LengthOf(Escape);
-}
-
-// Eight bytes from one load: reading each byte on its own behind the stores runs slower.
-inline void PutEight(const unsigned char* In, char*& Out) {
-    std::uint64_t Bytes;
-    std::memcpy(&Bytes, In, sizeof Bytes);
-    constexpr bool Little = std::endian::native == std::endian::little;
-#pragma GCC unroll 8
-    for (int I = 0; I < 8; ++I)
-        Put(static_cast<unsigned char>(Bytes >> (Little ? 8 * I : 56 - 8 * I)), Out);
-}
-
-#if defined(__SSE2__)
-// Bytes of X within [Lo, Hi], through the signed compare that SSE2 has.
-inline __m128i InRange(__m128i X, int Lo, int Hi) {
-    return _mm_cmplt_epi8(_mm_add_epi8(X, _mm_set1_epi8(char(0x80 - Lo))),
-                          _mm_set1_epi8(char(Hi - Lo - 127)));
-}
-
-// Whether all sixteen bytes pass through: letters, digits and ! $ ' ( ) * - . @ _
-inline bool AllPassThrough(__m128i X) {
-    __m128i M = _mm_or_si128(InRange(X, '0', '9'), InRange(X, '@', 'Z'));
-    M = _mm_or_si128(M, InRange(X, 'a', 'z'));
-    M = _mm_or_si128(M, InRange(X, '\'', '*'));
-    M = _mm_or_si128(M, InRange(X, '-', '.'));
-    M = _mm_or_si128(M, _mm_cmpeq_epi8(X, _mm_set1_epi8('!')));
-    M = _mm_or_si128(M, _mm_cmpeq_epi8(X, _mm_set1_epi8('$')));
-    M = _mm_or_si128(M, _mm_cmpeq_epi8(X, _mm_set1_epi8('_')));
-    return _mm_movemask_epi8(M) == 0xFFFF;
-}
-#endif
 
 // ---- Default engines
 
@@ -244,40 +165,6 @@ TCustomIniFile* SettingsFile() {
 }
 
 } // namespace
-
-AnsiString EncodeSearchQuery(const AnsiString& Query) {
-    const auto* In = reinterpret_cast<const unsigned char*>(Query.data());
-    const void* Zero = std::memchr(In, 0, Query.size());
-    const size_t N = Zero ? size_t(static_cast<const unsigned char*>(Zero) - In) : Query.size();
-    AnsiString Result(3 * N, '\0');
-    if (N == 0)
-        return Result;
-    char* Out = Result.data();
-    // Four-byte stores stay inside the 3 * N bytes for every byte but the last, which is
-    // therefore written exactly.
-    const unsigned char* const Last = In + N - 1;
-    while (Last - In >= 16) {
-#if defined(__SSE2__)
-        const __m128i Block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In));
-        if (AllPassThrough(Block)) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), Block);
-            Out += 16;
-            In += 16;
-            continue;
-        }
-#endif
-        PutEight(In, Out);
-        PutEight(In + 8, Out);
-        In += 16;
-    }
-    for (; In != Last; ++In)
-        Put(*In, Out);
-    const TEscape Final = std::bit_cast<TEscape>(CEscapes[*In]);
-    std::memcpy(Out, Final.Text, Final.Length);
-    Out += Final.Length;
-    Result.resize(size_t(Out - Result.data()));
-    return Result;
-}
 
 void LoadSearchEngines(TStringList& List) {
     TCustomIniFile* Ini = SettingsFile();

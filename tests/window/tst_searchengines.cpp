@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "HostServices.h"
 #include "IniFile.h"
+#include "QueryEncoding.h"
 #include "SearchEngines.h"
 #include "TestMain.h"
 #include "TestSupport.h"
-#include "HostServices.h"
 #include "ZenquilFrm.h"
 
 namespace {
@@ -76,7 +77,8 @@ std::vector<std::string> Defaults(bool InWindow) {
     std::vector<std::string> L{
         "MSDN=http://search.microsoft.com/us/dev/default.asp?" + MsdnQuery(),
         "Google=http://www.google.com/search?q=%s",
-        "Quarvel Community=http://community.quarvel.example.org/query.html?col=nowebdsp&qt=%s&qs=&qc=&"
+        "Quarvel "
+        "Community=http://community.quarvel.example.org/query.html?col=nowebdsp&qt=%s&qs=&qc=&"
         "pw=100%25&ws=0&la=&qm=0&st=1&nh=10&lk=1&rf=0&oq=&rq=0",
         "Deja.com=http://www.deja.com/dnquery.xp?preserve=1&QRY=%s&ST=MS&svcclass=dnserver&DBS=2",
     };
@@ -216,6 +218,37 @@ private slots:
             }
             QCOMPARE(EncodeSearchQuery(Query), Expected);
         }
+    }
+
+    // Queries are measured and written 16, 32 or 64 bytes at a time, and a query's last block
+    // is written again from its end: every length up to 100 with an escaped byte, a space or
+    // the end at each place, among letters and among escaped bytes, on the path this
+    // processor takes and on the one for processors without AVX2.
+    void encodeAtBlockBoundaries() {
+        const auto Reference = [](const std::string& Query) {
+            std::string Out;
+            for (const char C : Query) {
+                if (C == '\0')
+                    break;
+                Out += CEncodedByte[static_cast<unsigned char>(C)];
+            }
+            return Out;
+        };
+        const std::string Letters =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        for (size_t Length = 1; Length <= 100; ++Length)
+            for (const char Filler : {'a', '#', ' '})
+                for (size_t At = 0; At < Length; ++At)
+                    for (const char Special : {'#', ' ', '\xE9', 'Q', '\0'}) {
+                        std::string Query(Length, Filler);
+                        if (Filler == 'a')
+                            for (size_t I = 0; I < Length; ++I)
+                                Query[I] = Letters[I % Letters.size()];
+                        Query[At] = Special;
+                        const std::string Expected = Reference(Query);
+                        QCOMPARE(EncodeSearchQuery(Query), Expected);
+                        QCOMPARE(EncodeSearchQueryPortable(Query), Expected);
+                    }
     }
 
     void encode_data() {
