@@ -26,34 +26,61 @@ QString SaveTarget(const QString& File) {
     return QFileInfo(Target).absoluteFilePath();
 }
 
-TFileLock::TFileLock(const QString& File, int WaitMs) {
-    const QString LockFile = SaveTarget(File) + QStringLiteral(".lock");
-    const QByteArray Path = QFile::encodeName(LockFile);
-    int Fd = ::open(Path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (Fd < 0)
-        Fd = ::open(Path.constData(), O_RDONLY | O_CLOEXEC); // flock needs no write access
-    if (Fd < 0)
-        return;
+TFileLock::TFileLock(const QString& File) : FLockFile(SaveTarget(File) + QStringLiteral(".lock")) {
+    TryOnce();
+}
+
+TFileLock::TFileLock(const QString& File, int WaitMs) : TFileLock(File) {
     QElapsedTimer Waited;
     Waited.start();
-    while (::flock(Fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            ::close(Fd); // a file system without locks: the write goes ahead unlocked
+    while (FBusy) {
+        if (Waited.elapsed() >= WaitMs)
+            Fail(File, BusyText());
+        QThread::msleep(5);
+        TryOnce();
+    }
+}
+
+void TFileLock::TryOnce() {
+    FBusy = false;
+    const QByteArray Path = QFile::encodeName(FLockFile);
+    // A few rounds at most: each one means another holder removed the file just then.
+    for (int Round = 0; Round < 100; ++Round) {
+        // Non-blocking: whatever sits under that name, opening it must not hold the IDE up.
+        int Fd = ::open(Path.constData(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (Fd < 0)
+            Fd = ::open(Path.constData(),
+                        O_RDONLY | O_NONBLOCK | O_CLOEXEC); // flock needs no write access
+        if (Fd < 0)
+            return;
+        while (::flock(Fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(Fd);
+            FBusy = errno == EWOULDBLOCK; // else a file system without locks: no lock
             return;
         }
-        if (Waited.elapsed() >= WaitMs) {
-            ::close(Fd);
-            Fail(File,
-                 QStringLiteral("another program keeps its lock file %1 locked").arg(LockFile));
+        struct stat Held {
+        }, Named{};
+        if (::fstat(Fd, &Held) == 0 && ::stat(Path.constData(), &Named) == 0 &&
+            Held.st_dev == Named.st_dev && Held.st_ino == Named.st_ino) {
+            FFd = Fd;
+            return;
         }
-        QThread::msleep(5);
+        ::close(Fd); // removed by its holder as it let go: that lock protects nothing now
     }
-    FFd = Fd;
+}
+
+QString TFileLock::BusyText() const {
+    return QStringLiteral("another program keeps its lock file %1 locked").arg(FLockFile);
 }
 
 TFileLock::~TFileLock() {
-    if (FFd >= 0)
-        ::close(FFd); // releases the lock
+    if (FFd < 0)
+        return;
+    // Removed while still held, so no one can lock it in between and think it holds the lock.
+    ::unlink(QFile::encodeName(FLockFile).constData());
+    ::close(FFd); // releases the lock
 }
 
 void CheckWritable(const QString& File) {

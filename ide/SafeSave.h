@@ -4,20 +4,31 @@
 #include <QString>
 
 // An exclusive lock (flock) on "<file>.lock" beside the file (beside its target when it is a
-// link), held for the lifetime of the object. Waits at most WaitMs and then throws
-// EIniFileException. When no lock file can be had (a missing or read-only directory, a full
-// disk) the object holds no lock: the write that follows fails on its own and says why.
-// The lock file stays: removing it would let two processes lock two files of one name.
+// link), held for the lifetime of the object. When no lock file can be had (a missing or
+// read-only directory, a full disk) the object holds no lock and is not busy either: the write
+// that follows fails on its own and says why. The holder removes the lock file as it lets go;
+// whoever locked the removed file meanwhile sees that and locks the new one instead.
 class TFileLock {
 public:
+    // One try, never waiting: Busy() when another process holds the lock.
+    explicit TFileLock(const QString& File);
+    // Tries for at most WaitMs, sleeping in between, then throws EIniFileException. Only
+    // where no event loop runs (at exit).
     TFileLock(const QString& File, int WaitMs);
     ~TFileLock();
     TFileLock(const TFileLock&) = delete;
     TFileLock& operator=(const TFileLock&) = delete;
     bool Locked() const { return FFd >= 0; }
+    bool Busy() const { return FBusy; }
+    // The text of the error when the lock stays busy.
+    QString BusyText() const;
 
 private:
+    void TryOnce();
+
+    QString FLockFile;
     int FFd = -1;
+    bool FBusy = false;
 };
 
 // The file itself, or the target of the link it is.

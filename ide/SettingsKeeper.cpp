@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <optional>
 #include <sys/stat.h>
 
 #include "SafeSave.h"
@@ -21,7 +22,7 @@ TSettingsKeeper::TSettingsKeeper(const QString& FileName,
     : QObject(Parent), FFileName(FileName), FReport(std::move(Report)), FTrace(std::move(Trace)) {
     try {
         // What saves killed half-way left behind; skipped while another IDE is saving.
-        const TFileLock Lock(FFileName, 200);
+        const TFileLock Lock(FFileName);
         if (Lock.Locked())
             if (const int N = RemoveStaleTemporaries(FFileName); N && FTrace)
                 FTrace(QStringLiteral("settings temporaries removed %1").arg(N));
@@ -69,7 +70,7 @@ void TSettingsKeeper::Poll() {
     if (Holding())
         return;
     if (FFile->Modified())
-        Flush();
+        Write(false);
     else
         Refresh();
 }
@@ -116,12 +117,34 @@ void TSettingsKeeper::Refresh() {
 }
 
 bool TSettingsKeeper::Flush() {
+    return Write(true);
+}
+
+bool TSettingsKeeper::Write(bool Wait) {
     if (!FFile->Modified())
         return true;
     try {
         CheckWritable(FFileName);
-        const TFileLock Lock(FFileName, LockWaitMs);
-        if (Lock.Locked())
+        std::optional<TFileLock> Lock;
+        if (Wait) {
+            Lock.emplace(FFileName, LockWaitMs);
+        } else {
+            // Another IDE is writing: come back soon rather than hold this one up meanwhile.
+            Lock.emplace(FFileName);
+            if (Lock->Busy()) {
+                if (!FLockBusy.isValid())
+                    FLockBusy.start();
+                if (FLockBusy.elapsed() < LockWaitMs) {
+                    if (!FFailing)
+                        FTimer.setInterval(LockRetryMs);
+                    return false;
+                }
+                throw EIniFileException(FromWide(
+                    QStringLiteral("Cannot write \"%1\": %2").arg(FFileName, Lock->BusyText())));
+            }
+        }
+        FLockBusy.invalidate();
+        if (Lock->Locked())
             RemoveStaleTemporaries(FFileName);
         // A file not read yet is read now, or this write fails: never written over unread.
         if (const TStamp Now = Stamp(); Now != FSeen || !FUnreadable.isEmpty())

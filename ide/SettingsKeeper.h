@@ -5,6 +5,7 @@
 // file again and merges this IDE's changes into what the others wrote (SettingsMerge.h) before
 // replacing it atomically. What other IDEs wrote is taken in when the timer sees the file
 // change and whenever the add-in asks for the file (Refresh), never while it holds it.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -30,8 +31,9 @@ public:
         Refresh();
         return *FFile;
     }
-    // Writes now if anything changed. Returns false (and reports) when the write failed; the
-    // data stays in memory either way.
+    // Writes now if anything changed, waiting up to LockWaitMs for another IDE's write (for
+    // the exit, when no event loop runs). Returns false (and reports) when the write failed;
+    // the data stays in memory either way.
     bool Flush();
     // Takes in what another process wrote since this IDE last read or wrote the file: a
     // reload when nothing here is waiting to be written, a merge into memory otherwise. Not
@@ -48,6 +50,8 @@ public:
     static constexpr int RetryMs = 2000;
     // Another IDE holds the lock only while it merges and writes.
     static constexpr int LockWaitMs = 3000;
+    // How soon a write that found the lock held tries again.
+    static constexpr int LockRetryMs = 50;
 
 private:
     // What identifies one version of the file on disk: every save is a new file (a rename).
@@ -63,6 +67,9 @@ private:
     TStamp Stamp() const;
     static bool Holding();
     void Poll();
+    // Flush, or with Wait false one try for the lock: while another IDE holds it the write
+    // comes again from the timer, and only a lock held longer than LockWaitMs is a failure.
+    bool Write(bool Wait);
     // With the file changed on disk: Ours merged into it, in memory; Base becomes the disk's.
     void MergeFromDisk(const TStamp& Now);
     void Reload(const TStamp& Now);
@@ -75,6 +82,7 @@ private:
     std::function<void(const QString&)> FReport;
     std::function<void(const QString&)> FTrace;
     QTimer FTimer;
+    QElapsedTimer FLockBusy; // since when the writes from the timer have found the lock held
     bool FFailing = false;
     QString FLastError;
     QString FUnreadable;

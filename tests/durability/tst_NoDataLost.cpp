@@ -111,6 +111,9 @@ private slots:
         // They did meet: each took in the other's saves.
         QVERIFY(A.Count("settings merged") + A.Count("settings reloaded") > 0);
         QVERIFY(B.Count("settings merged") + B.Count("settings reloaded") > 0);
+        // Clean exits leave no lock files behind.
+        QCOMPARE(QDir(FDir.path()).entryList({"*.lock"}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
     }
 
     // The IDE says why it cannot write, keeps the change, leaves the file as it was, and

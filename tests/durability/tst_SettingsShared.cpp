@@ -5,12 +5,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+#include "HostServices.h"
 #include "IniFile.h"
 #include "SearchEngineFrm.h"
 #include "SearchEngines.h"
@@ -18,7 +20,6 @@
 #include "SettingsMerge.h"
 #include "TestMain.h"
 #include "TestSupport.h"
-#include "HostServices.h"
 
 namespace {
 std::unique_ptr<TMemIniFile> FromText(const QString& Text) {
@@ -253,6 +254,42 @@ private slots:
         QVERIFY(Written);
         QVERIFY2(Waited >= 350, qPrintable(QString::number(Waited)));
         QVERIFY(Read(File).contains("Waited=1"));
+    }
+
+    // While another program holds the lock the window goes on: the writes from the timer try
+    // again without waiting, a lock held too long is reported once, and the change is written
+    // as soon as the lock is let go. No lock file stays behind.
+    void aHeldLockHoldsNothingUp() {
+        const QString File = StartingFile("held.ini");
+        auto A = Keeper(File);
+        const QString Lock = File + ".lock";
+        const int Fd =
+            ::open(QFile::encodeName(Lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        QVERIFY(Fd >= 0);
+        QCOMPARE(::flock(Fd, LOCK_EX), 0);
+        A->File().WriteString("Options", "Held", "1");
+
+        // The longest time the event loop went without running a 10 ms timer.
+        qint64 Longest = 0;
+        QElapsedTimer Since;
+        QTimer Tick;
+        Tick.setInterval(10);
+        connect(&Tick, &QTimer::timeout, [&] { Longest = std::max(Longest, Since.restart()); });
+        Since.start();
+        Tick.start();
+        QVERIFY(zqtest::WaitFor([&] { return !FReports.isEmpty(); },
+                                TSettingsKeeper::LockWaitMs + 3000));
+        QVERIFY2(FReports[0].contains("another program keeps its lock file " + Lock + " locked"),
+                 qPrintable(FReports[0]));
+        QVERIFY(!Read(File).contains("Held=1"));
+        ::close(Fd); // lets go of the lock
+        QVERIFY(zqtest::WaitFor([&] { return Read(File).contains("Held=1"); },
+                                3 * TSettingsKeeper::RetryMs));
+        Tick.stop();
+        QVERIFY2(Longest < 1000, qPrintable(QString::number(Longest)));
+        QCOMPARE(FReports.size(), 2);
+        QVERIFY(FReports[1].contains("is written again"));
+        QVERIFY(!QFile::exists(Lock));
     }
 
     // A file no one may write stays as it was, root included; the change is written once
