@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "ControlText.h"
 #include "SearchEngines.h"
 
 namespace {
@@ -45,7 +46,7 @@ void TSearchEditForm::SetupLayout() {
 }
 
 void TSearchEditForm::memUrlChange(QObject* /*Sender*/) {
-    const AnsiString Search = FromWide(memUrl->toPlainText());
+    const AnsiString Search = vcl::Text(memUrl);
     const bool HasQuery = Search.find("%s") != AnsiString::npos;
     lblPreview->setText(HasQuery || Search.empty()
                             ? SPreviewOpens().arg(ToWide(SampleSearchQuery()))
@@ -58,17 +59,17 @@ void TSearchEditForm::btnOkClick(QObject* /*Sender*/) {
     // The button has set the OK result already; a refusal takes it back so the dialog stays
     // open with what was typed.
     try {
-        if (edtEngineName->text().isEmpty() || memUrl->toPlainText().isEmpty())
+        const AnsiString Name = vcl::Text(edtEngineName);
+        if (Name.empty() || vcl::Text(memUrl).empty())
             throw ESearchException(SBlankFields());
         // A name is stored as the text before the first "=", so such a name would come back
         // cut short, with the rest glued to the search string.
-        if (edtEngineName->text().contains(QLatin1Char('=')))
+        if (Name.find('=') != AnsiString::npos)
             throw ESearchException(SEqualsInName());
-        const AnsiString Name = FromWide(edtEngineName->text());
         for (const AnsiString& Other : FOtherEngineNames)
             if (SameText(Other, Name))
                 throw ESearchException(SNameTaken(Other));
-        const AnsiString Refusal = KeywordRefusal(FOtherKeywords, FromWide(edtKeyword->text()));
+        const AnsiString Refusal = KeywordRefusal(FOtherKeywords, vcl::Text(edtKeyword));
         if (!Refusal.empty())
             throw ESearchException(Refusal);
     } catch (...) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "ControlText.h"
 #include "SearchAboutFrm.h"
 #include "SearchEditFrm.h"
 #include "SearchEngines.h"
@@ -66,7 +67,7 @@ void TSearchEngineForm::FormCreate(QObject* /*Sender*/) {
         TItemsUpdate Update(lstvwSearchEngines);
         for (int I = 0; I < Engines.Count(); ++I) {
             const AnsiString Name = Engines.Names(I);
-            AddItem(ToWide(Name), ToWide(Engines.Values(Name)), ToWide(Keywords.Values(Name)));
+            AddItem(Name, Engines.Values(Name), Keywords.Values(Name));
         }
         if (lstvwSearchEngines->topLevelItemCount() > 0)
             lstvwSearchEngines->setCurrentItem(lstvwSearchEngines->topLevelItem(0));
@@ -79,15 +80,15 @@ void TSearchEngineForm::FormDestroy(QObject* /*Sender*/) {
 }
 
 void TSearchEngineForm::btnInsertClick(QObject* /*Sender*/) {
-    FEditForm->memUrl->clear();
-    FEditForm->edtEngineName->clear();
+    vcl::SetText(FEditForm->memUrl, "");
+    vcl::SetText(FEditForm->edtEngineName, "");
     FEditForm->SetOtherEngineNames(EngineNamesBut(nullptr));
-    FEditForm->edtKeyword->clear();
+    vcl::SetText(FEditForm->edtKeyword, "");
     FEditForm->SetOtherKeywords(KeywordsBut(nullptr));
     if (FEditForm->ShowModal() != mrOk)
         return;
-    TListItem* Item = AddItem(FEditForm->edtEngineName->text(), FEditForm->memUrl->toPlainText(),
-                              FEditForm->edtKeyword->text());
+    TListItem* Item = AddItem(vcl::Text(FEditForm->edtEngineName), vcl::Text(FEditForm->memUrl),
+                              vcl::Text(FEditForm->edtKeyword));
     lstvwSearchEngines->setCurrentItem(Item);
     btnDelete->setEnabled(true);
 }
@@ -120,8 +121,9 @@ void TSearchEngineForm::FormClose(QObject* /*Sender*/, TCloseResponse& /*Action*
     // first one's row.
     for (int I = 0; I < lstvwSearchEngines->topLevelItemCount(); ++I) {
         const TListItem* Item = lstvwSearchEngines->topLevelItem(I);
-        Engines.SetValues(FromWide(Item->text(colName)), FromWide(Item->text(colSearchString)));
-        Keywords.SetValues(FromWide(Item->text(colName)), FromWide(Item->text(colKeyword)));
+        const AnsiString Name = vcl::Text(Item, colName);
+        Engines.SetValues(Name, vcl::Text(Item, colSearchString));
+        Keywords.SetValues(Name, vcl::Text(Item, colKeyword));
     }
     SaveSearchEngines(Engines);
     SaveSearchEngineKeywords(Keywords);
@@ -146,17 +148,18 @@ void TSearchEngineForm::lstvwSearchEnginesDblClick(QObject* /*Sender*/) {
     TListItem* Item = SelectedItem();
     if (!Item)
         return;
-    FEditForm->edtEngineName->setText(Item->text(colName));
-    FEditForm->memUrl->setPlainText(Item->text(colSearchString));
-    FEditForm->edtKeyword->setText(Item->text(colKeyword));
+    // The texts come back byte for byte unless the user changes them.
+    vcl::SetText(FEditForm->edtEngineName, vcl::Text(Item, colName));
+    vcl::SetText(FEditForm->memUrl, vcl::Text(Item, colSearchString));
+    vcl::SetText(FEditForm->edtKeyword, vcl::Text(Item, colKeyword));
     FEditForm->SetOtherKeywords(KeywordsBut(Item));
     // Its own name is no clash: keeping it, or changing only its letter case, is fine.
     FEditForm->SetOtherEngineNames(EngineNamesBut(Item));
     if (FEditForm->ShowModal() != mrOk)
         return;
-    Item->setText(colName, FEditForm->edtEngineName->text());
-    Item->setText(colSearchString, FEditForm->memUrl->toPlainText());
-    Item->setText(colKeyword, FEditForm->edtKeyword->text());
+    vcl::SetText(Item, colName, vcl::Text(FEditForm->edtEngineName));
+    vcl::SetText(Item, colSearchString, vcl::Text(FEditForm->memUrl));
+    vcl::SetText(Item, colKeyword, vcl::Text(FEditForm->edtKeyword));
 }
 
 void TSearchEngineForm::lstvwSearchEnginesDragOver(QObject* Sender, QObject* Source, int X, int Y,
@@ -217,13 +220,16 @@ std::vector<AnsiString> TSearchEngineForm::EngineNamesBut(const TListItem* Skip)
     std::vector<AnsiString> Names;
     for (int I = 0; I < lstvwSearchEngines->topLevelItemCount(); ++I)
         if (const TListItem* Item = lstvwSearchEngines->topLevelItem(I); Item != Skip)
-            Names.push_back(FromWide(Item->text(0)));
+            Names.push_back(vcl::Text(Item, colName));
     return Names;
 }
 
-TListItem* TSearchEngineForm::AddItem(const QString& Caption, const QString& SearchString,
-                                      const QString& Keyword) {
-    auto* Item = new TListItem(lstvwSearchEngines, {Caption, SearchString, Keyword});
+TListItem* TSearchEngineForm::AddItem(const AnsiString& Caption, const AnsiString& SearchString,
+                                      const AnsiString& Keyword) {
+    auto* Item = new TListItem(lstvwSearchEngines);
+    vcl::SetText(Item, colName, Caption);
+    vcl::SetText(Item, colSearchString, SearchString);
+    vcl::SetText(Item, colKeyword, Keyword);
     Item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled |
                    Qt::ItemNeverHasChildren);
     return Item;
@@ -233,9 +239,9 @@ void TSearchEngineForm::ExchangeRows(int A, int B) {
     TListItem* First = lstvwSearchEngines->topLevelItem(A);
     TListItem* Second = lstvwSearchEngines->topLevelItem(B);
     for (int Column : {colName, colSearchString, colKeyword}) {
-        const QString Text = First->text(Column);
-        First->setText(Column, Second->text(Column));
-        Second->setText(Column, Text);
+        const AnsiString Text = vcl::Text(First, Column);
+        vcl::SetText(First, Column, vcl::Text(Second, Column));
+        vcl::SetText(Second, Column, Text);
     }
 }
 
@@ -244,7 +250,7 @@ TStringList TSearchEngineForm::KeywordsBut(const TListItem* Except) const {
     for (int I = 0; I < lstvwSearchEngines->topLevelItemCount(); ++I) {
         const TListItem* Item = lstvwSearchEngines->topLevelItem(I);
         if (Item != Except && !Item->text(colKeyword).isEmpty())
-            Keywords.Add(FromWide(Item->text(colName) + QLatin1Char('=') + Item->text(colKeyword)));
+            Keywords.Add(vcl::Text(Item, colName) + '=' + vcl::Text(Item, colKeyword));
     }
     return Keywords;
 }

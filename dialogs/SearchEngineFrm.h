@@ -36,8 +36,8 @@ private:
     TListItem* SelectedItem() const;
     // The engine names of every row but Skip, for the editor to refuse.
     std::vector<AnsiString> EngineNamesBut(const TListItem* Skip) const;
-    TListItem* AddItem(const QString& Caption, const QString& SearchString,
-                       const QString& Keyword = {});
+    TListItem* AddItem(const AnsiString& Caption, const AnsiString& SearchString,
+                       const AnsiString& Keyword = {});
     // The keywords of the list's engines but Except, as "engine name=keyword".
     TStringList KeywordsBut(const TListItem* Except) const;
     void ExchangeRows(int A, int B);

@@ -546,6 +546,75 @@ private slots:
         QCOMPARE(Settings->Stored(), StoredAfter);
     }
 
+    // What the list and the editor show is wide text, and a memo keeps line breaks and
+    // no-break spaces in forms of its own; an engine nobody changed is stored as it was.
+    void untouchedTextsComeBackByteForByte_data() {
+        QTest::addColumn<QByteArray>("Name");
+        QTest::addColumn<QByteArray>("Search");
+        QTest::addColumn<QByteArray>("Typed"); // at the end of the search string, in the editor
+        QTest::addColumn<QByteArray>("StoredSearch");
+        auto Row = [](const char* Tag, const QByteArray& Name, const QByteArray& Search) {
+            QTest::newRow(Tag) << Name << Search << QByteArray() << Search;
+        };
+        Row("CR LF", "A", "http://a/?q=%s\r\nsecond line");
+        Row("lone CR", "A", "http://a/?q=%s\rx");
+        Row("no-break space", "A", "http://a/?q=%s&x=a\xC2\xA0" "b");
+        Row("line and paragraph separators", "A", "http://a/?q=%s\xE2\x80\xA8x\xE2\x80\xA9y");
+        Row("not UTF-8", "A", "http://a/?q=%s&city=Z\xFCrich");
+        Row("name not UTF-8", "Caf\xE9", "http://a/?q=%s");
+        Row("name with a no-break space", "A\xC2\xA0" "B", "http://a/?q=%s");
+        // Once the user changes the text it is what the memo shows, in its own line breaks.
+        QTest::newRow("edited") << QByteArray("Caf\xE9") << QByteArray("http://a/?q=%s\r\nx")
+                                << QByteArray("!") << QByteArray("http://a/?q=%s\nx!");
+    }
+    void untouchedTextsComeBackByteForByte() {
+        QFETCH(QByteArray, Name);
+        QFETCH(QByteArray, Search);
+        QFETCH(QByteArray, Typed);
+        QFETCH(QByteArray, StoredSearch);
+        const AnsiString Section = CIniSearchEngines();
+        auto Stored = [&] {
+            TStringList Keys;
+            Settings->Ini().ReadSection(Section, Keys);
+            QList<QByteArray> Lines;
+            for (const AnsiString& K : Keys.Lines())
+                Lines << QByteArray::fromStdString(K + "=" +
+                                                   Settings->Ini().ReadString(Section, K, ""));
+            return Lines;
+        };
+        // Through the list alone, and through the editor closed with OK.
+        for (const bool ThroughEditor : {false, true}) {
+            if (!Typed.isEmpty() && !ThroughEditor)
+                continue;
+            Settings->Ini().EraseSection(Section);
+            Settings->Ini().WriteString(Section, Name.toStdString(), Search.toStdString());
+            Settings->Ini().WriteString(Section, "Other", "http://o/?q=%s");
+            Open();
+            const int R = RunModal(F, [&](QWidget*) {
+                if (ThroughEditor) {
+                    zqtest::AnswerNextModal([&](QWidget* M) {
+                        auto* E = dynamic_cast<TSearchEditForm*>(M);
+                        if (!E)
+                            return;
+                        if (!Typed.isEmpty()) {
+                            dlgtest::Focus(E->memUrl);
+                            E->memUrl->moveCursor(QTextCursor::End);
+                            QTest::keyClicks(E->memUrl, QString::fromUtf8(Typed));
+                        }
+                        QTest::mouseClick(E->btnOk, Qt::LeftButton);
+                    });
+                    F->lstvwSearchEngines->setCurrentItem(F->lstvwSearchEngines->topLevelItem(0));
+                    dlgtest::Focus(F->lstvwSearchEngines);
+                    QTest::keyClick(F->lstvwSearchEngines, Qt::Key_F2);
+                }
+                QTest::mouseClick(F->btnOk, Qt::LeftButton);
+            });
+            QCOMPARE(R, int(mrOk));
+            QCOMPARE(Stored(),
+                     (QList<QByteArray>{Name + "=" + StoredSearch, "Other=http://o/?q=%s"}));
+        }
+    }
+
     void aboutIsModalOverTheDialog() {
         zqtest::RecordingOpener Opener;
         Settings->Store({"A=a", "B=b"});

@@ -2,6 +2,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "ControlText.h"
 #include "LayerForm.h"
 #include "TestMain.h"
 #include "TestSupport.h"
@@ -238,6 +239,51 @@ private slots:
         // A control moved by code keeps its anchors from its new place.
         F->pnlTop->resize(400, 50);
         QCOMPARE(F->pnlClient->geometry(), QRect(0, 50, 400, 250));
+    }
+
+    // 8-bit text shown in an edit, a memo or a list item comes back as it was given while the
+    // control still shows it, and as what it shows once the user has changed it.
+    void controlsGiveBackTheTextTheyWereGiven_data() {
+        QTest::addColumn<QByteArray>("Given");
+        QTest::newRow("plain") << QByteArray("http://a/?q=%s");
+        QTest::newRow("CR LF and lone CR") << QByteArray("a\r\nb\rc");
+        QTest::newRow("no-break space") << QByteArray("a\xC2\xA0"
+                                                      "b");
+        QTest::newRow("separators") << QByteArray("a\xE2\x80\xA8"
+                                                  "b\xE2\x80\xA9"
+                                                  "c");
+        QTest::newRow("not UTF-8") << QByteArray("Z\xFCrich \xC3");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void controlsGiveBackTheTextTheyWereGiven() {
+        QFETCH(QByteArray, Given);
+        const AnsiString Text = Given.toStdString();
+        auto F = NewForm();
+        F->show();
+        std::vector<AnsiString> SeenByChange;
+        QObject::connect(F->memText, &QPlainTextEdit::textChanged,
+                         [&] { SeenByChange.push_back(vcl::Text(F->memText)); });
+        vcl::SetText(F->edtName, Text);
+        vcl::SetText(F->memText, Text);
+        QTreeWidgetItem Item;
+        vcl::SetText(&Item, 1, Text);
+        QCOMPARE(vcl::Text(F->edtName), Text);
+        QCOMPARE(vcl::Text(F->memText), Text);
+        QCOMPARE(vcl::Text(&Item, 1), Text);
+        QCOMPARE(SeenByChange, std::vector<AnsiString>{Text});
+
+        // Changed: what the control shows now.
+        F->edtName->setFocus();
+        QTest::keyClick(F->edtName, Qt::Key_End);
+        QTest::keyClicks(F->edtName, "!");
+        QCOMPARE(vcl::Text(F->edtName), FromWide(ToWide(Text) + "!"));
+        F->memText->setFocus();
+        F->memText->moveCursor(QTextCursor::End);
+        QTest::keyClicks(F->memText, "!");
+        QCOMPARE(vcl::Text(F->memText), FromWide(F->memText->toPlainText()));
+        QVERIFY(vcl::Text(F->memText).back() == '!');
+        Item.setText(1, Item.text(1) + "!");
+        QCOMPARE(vcl::Text(&Item, 1), FromWide(ToWide(Text) + "!"));
     }
 
     void exceptionsNeverCrossTheEventLoop() {
