@@ -19,7 +19,10 @@ function(zq_tests_use_catalogues lrelease_target)
 endfunction()
 
 if(ZENQUIL_QT_MAJOR EQUAL 5)
-    # The Qt 5 tree only compiles the catalogues; the Qt 6 tree keeps them up to date.
+    # The Qt 5 tree only compiles the catalogues; the Qt 6 tree keeps them up to date. The Kate
+    # plugin's package keeps them in a folder of its own, so it installs beside zenquil's.
+    set(ZENQUIL_TRANSLATIONS_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/zenquil-kate/translations)
+    set(ZENQUIL_TRANSLATIONS_BUILD_DIR ${CMAKE_BINARY_DIR}/${ZENQUIL_TRANSLATIONS_INSTALL_DIR})
     find_package(Qt5LinguistTools 5.15 REQUIRED)
     set_source_files_properties(${ZENQUIL_TS_FILES} PROPERTIES
         OUTPUT_LOCATION ${ZENQUIL_TRANSLATIONS_BUILD_DIR})
