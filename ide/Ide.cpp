@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <set>
 
+#include "EditorArea.h"
+#include "EditorTab.h"
 #include "SafeSave.h"
 #include "SignalQuit.h"
 #include "TestHooks.h"
@@ -57,22 +60,34 @@ TIdeMainWindow::TIdeMainWindow() {
     setObjectName(QStringLiteral("IdeMainWindow"));
     setWindowTitle(QStringLiteral("hostide"));
     FileMenu = menuBar()->addMenu(tr("&File"));
+    EditMenu = menuBar()->addMenu(tr("&Edit"));
     ViewMenu = menuBar()->addMenu(tr("&View"));
     ToolsMenu = menuBar()->addMenu(tr("&Tools"));
     WindowMenu = menuBar()->addMenu(tr("&Window"));
     HelpMenu = menuBar()->addMenu(tr("&Help"));
-    Messages = new QPlainTextEdit(this);
+    Editors = new TEditorArea(this);
+    setCentralWidget(Editors);
+    MessagesDock = new QDockWidget(tr("Messages"), this);
+    MessagesDock->setObjectName(QStringLiteral("MessagesDock"));
+    MessagesDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    MessagesDock->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
+    Messages = new QPlainTextEdit(MessagesDock);
     Messages->setObjectName(QStringLiteral("Messages"));
     Messages->setReadOnly(true);
     Messages->setPlaceholderText(tr("Messages of the IDE and its packages appear here."));
-    setCentralWidget(Messages);
+    MessagesDock->setWidget(Messages);
+    // A main window restored small stays that small: the tab bar, the editor and the dock
+    // would otherwise insist on more room than the text pane alone did.
+    Editors->setMinimumSize(120, 60);
+    Messages->setMinimumSize(120, 24);
+    addDockWidget(Qt::BottomDockWidgetArea, MessagesDock);
     statusBar()->showMessage(tr("Ready"));
 }
 
 void TIdeMainWindow::closeEvent(QCloseEvent* E) {
     if (TIde* Ide = TIde::Instance(); Ide && !Ide->Quitting()) {
         E->ignore();
-        Ide->Quit();
+        Ide->RequestQuit();
     }
 }
 
@@ -182,6 +197,7 @@ void TIde::Start() {
     LoadPackages();
     RebuildToolsMenu();
     RestoreDesktop();
+    OpenFiles();
     const QRect Main = FMainWindow->frameGeometry();
     this->Trace(QStringLiteral("ready main=%1,%2,%3,%4 settings=%5 desktop=%6")
                     .arg(Main.x())
@@ -200,8 +216,14 @@ void TIde::BuildMenus() {
     TIdeMainWindow* W = FMainWindow.get();
     QAction* Exit = W->FileMenu->addAction(tr("E&xit"));
     Exit->setShortcut(QKeySequence::Quit);
-    connect(Exit, &QAction::triggered, this, [this] { Quit(); });
+    connect(Exit, &QAction::triggered, this, [this] { RequestQuit(); });
+    W->Editors->FillMenus(W->FileMenu, Exit, W->EditMenu);
+    W->Editors->Report = [this](const QString& Text, bool Error) { Report(Text, Error); };
+    W->Editors->UseSettings([this] { return FSettings ? &FSettings->File() : nullptr; });
 
+    QAction* ShowMessages = W->MessagesDock->toggleViewAction();
+    ShowMessages->setText(tr("&Messages"));
+    W->ViewMenu->addAction(ShowMessages);
     FStatusBarAction = W->ViewMenu->addAction(tr("&Status Bar"));
     FStatusBarAction->setCheckable(true);
     FStatusBarAction->setChecked(true);
@@ -455,8 +477,29 @@ void TIde::RestoreDesktop() {
     }
 }
 
+void TIde::OpenFiles() {
+    TEditorArea* Editors = FMainWindow->Editors;
+    Editors->RestoreState(*FDesktop);
+    for (const QString& File : FOptions.Files)
+        Editors->OpenFile(File);
+    if (Editors->Count() == 0)
+        Editors->NewFile();
+    TEditorTab* Current = Editors->Current();
+    if (!Current)
+        return;
+    // The keyboard goes to the text, once restored tool windows have taken what they take.
+    Current->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, Current, [Current, this] {
+        FMainWindow->activateWindow();
+        Current->setFocus(Qt::OtherFocusReason);
+    });
+    Trace(QStringLiteral("editor %1")
+              .arg(Current->FileName().isEmpty() ? Current->DisplayName() : Current->FileName()));
+}
+
 void TIde::SaveDesktop() {
     TMemIniFile& D = *FDesktop;
+    FMainWindow->Editors->SaveState(D);
     const bool Maximized = FMainWindow->isMaximized();
     const QRect Normal = Maximized ? FMainWindow->normalGeometry() : FMainWindow->geometry();
     const QPoint Pos = Maximized ? Normal.topLeft() : FMainWindow->pos();
@@ -496,6 +539,12 @@ bool TIde::WriteAtExit(const QString& What, const std::function<bool()>& Write) 
             return false;
     }
     return true;
+}
+
+void TIde::RequestQuit() {
+    if (FQuitting || !FMainWindow->Editors->ConfirmQuit())
+        return;
+    Quit();
 }
 
 void TIde::Quit() {

@@ -11,7 +11,9 @@
 #include "Packages.h"
 #include "SettingsKeeper.h"
 
+class QDockWidget;
 class QPlainTextEdit;
+class TEditorArea;
 class TTestHooks;
 class QMenu;
 
@@ -20,11 +22,14 @@ class TIdeMainWindow : public QMainWindow {
 public:
     TIdeMainWindow();
     QMenu* FileMenu;
+    QMenu* EditMenu;
     QMenu* ViewMenu;
     QMenu* ToolsMenu;
     QMenu* WindowMenu;
     QMenu* HelpMenu;
     QPlainTextEdit* Messages;
+    QDockWidget* MessagesDock;
+    TEditorArea* Editors; // the central area
 
 protected:
     // Closing the main window is File > Exit.
@@ -48,6 +53,8 @@ public:
     // File > Exit, closing the main window and SIGTERM: the desktop is taken as it is now and
     // the event loop ends; Shutdown does the rest.
     void Quit();
+    // File > Exit and closing the main window: the modified texts are asked about first.
+    void RequestQuit();
     bool Quitting() const { return FQuitting; }
     static TIde* Instance() { return FInstance; }
 
@@ -80,6 +87,7 @@ private:
     TDockableForm* ActiveDockable() const;
     void LoadPackages();
     void RestoreDesktop();
+    void OpenFiles();
     void SaveDesktop();
     bool WriteAtExit(const QString& What, const std::function<bool()>& Write);
     void PlaceMainWindow();

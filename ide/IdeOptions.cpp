@@ -17,8 +17,18 @@
 
 std::optional<TIdeOptions> ParseIdeOptions(const QStringList& Args, QString& Error) {
     TIdeOptions O;
+    bool OptionsEnd = false;
     for (int i = 0; i < Args.size(); ++i) {
         QString Arg = Args[i];
+        // A file name may start with "-" after "--"; a lone "-" is a file name too.
+        if (OptionsEnd || !Arg.startsWith(QLatin1Char('-')) || Arg == QLatin1String("-")) {
+            O.Files << Arg;
+            continue;
+        }
+        if (Arg == QLatin1String("--")) {
+            OptionsEnd = true;
+            continue;
+        }
         QString Value;
         bool HasValue = false;
         if (const int Eq = Arg.indexOf(QLatin1Char('='));
@@ -90,9 +100,12 @@ std::optional<TIdeOptions> ParseIdeOptions(const QStringList& Args, QString& Err
 
 QString IdeUsage() {
     return QStringLiteral(
-               "Usage: hostide [options]\n"
-               "The stand-in IDE: a main window with menus and dock sites that loads add-in "
+               "Usage: hostide [options] [--] [FILE]...\n"
+               "The stand-in IDE: an editor with menus and dock sites that loads add-in "
                "packages.\n"
+               "Each FILE opens in a tab (a missing one as a new, empty text of that name); the "
+               "last one\n"
+               "is shown.\n"
                "\n"
                "  --settings FILE    settings file (default: %1)\n"
                "  --desktop FILE     desktop file with the window layout (default: %2)\n"

@@ -9,6 +9,7 @@ struct TIdeOptions {
     QString DesktopFile;
     QStringList Packages;  // --package, in order, loaded after the settings file's list
     QStringList RunMenu;   // menu items to choose once the IDE is up, in order
+    QStringList Files;     // the files to edit, in order (the last one is shown)
     QString Language;      // --lang: "de", "en", ...; empty: the user's locale
     bool GuiErrors = true; // false: errors go to stderr and the messages pane only, no boxes
     bool Trace = false;    // events as "trace: ..." lines on stdout, for scripts and tests
