@@ -167,7 +167,11 @@ void TIde::Start() {
     RegisterFieldAddress = &host::StandardRegisterFieldAddress;
     UnregisterFieldAddress = &host::StandardUnregisterFieldAddress;
     host::THooks& H = host::Hooks();
-    H.FocusWindow = [this](TForm* F) { FDocks->Focus(F); };
+    H.FocusWindow = [this](TForm* F) {
+        if (auto* D = dynamic_cast<TDesktopForm*>(F))
+            GiveDesktopState(D);
+        FDocks->Focus(F);
+    };
     H.MainWindowBounds = [this] { return FMainWindow->frameGeometry(); };
     H.PlaceWindow = [this](TDesktopForm* F, const host::TWindowPlacement& P) {
         FDocks->Place(F, P);
@@ -464,12 +468,8 @@ void TIde::RestoreDesktop() {
             if (Address && Entry.Class.Store)
                 Entry.Class.Store(Address, Form);
         }
-        QPointer<TDesktopForm> Guard(Form);
-        // Shown before its state is loaded: the window fills its lists when it is shown, and
-        // its state refers to them.
-        FDocks->Place(Form, P);
-        if (Guard)
-            Dispatch(Form, [&] { Form->LoadWindowState(FDesktop.get()); });
+        FStateGiven.insert(FoldCase(Entry.Name));
+        LoadDesktopState(Form, P);
         Trace(QStringLiteral("restored %1 %2 %3")
                   .arg(ToWide(Entry.Name),
                        Existing ? QStringLiteral("existing") : QStringLiteral("created"),
@@ -495,6 +495,34 @@ void TIde::OpenFiles() {
     });
     Trace(QStringLiteral("editor %1")
               .arg(Current->FileName().isEmpty() ? Current->DisplayName() : Current->FileName()));
+}
+
+void TIde::LoadDesktopState(TDesktopForm* Form, const host::TWindowPlacement& P) {
+    QPointer<TDesktopForm> Guard(Form);
+    // Shown before its state is loaded: the window fills its lists when it is shown, and its
+    // state refers to them.
+    FDocks->Place(Form, P);
+    if (Guard)
+        Dispatch(Form, [&] { Form->LoadWindowState(FDesktop.get()); });
+}
+
+void TIde::GiveDesktopState(TDesktopForm* Form) {
+    if (Form->Destroying() || !Form->SaveInDesktop || Form->DesktopSection.empty())
+        return;
+    // Once a session: a window made after the first one was destroyed starts afresh.
+    if (!FStateGiven.insert(FoldCase(Form->DesktopSection)).second)
+        return;
+    // A window closed when the IDE last quit was not restored; the first one made for its
+    // section gets that state now, as if it had been restored hidden, instead of writing its
+    // empty state over it at exit.
+    const AnsiString& Section = Form->DesktopSection;
+    if (!FDesktop->SectionExists(Section))
+        return;
+    FDesktop->WriteBool(Section, KVisible, true); // it is being shown
+    const host::TWindowPlacement P = TDesktopForm::ReadPlacement(*FDesktop, Section);
+    LoadDesktopState(Form, P);
+    Trace(QStringLiteral("restored %1 later %2")
+              .arg(ToWide(Section), P.Docked ? ToWide(P.DockSite) : QStringLiteral("floating")));
 }
 
 void TIde::SaveDesktop() {

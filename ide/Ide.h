@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "DockHost.h"
@@ -88,6 +89,10 @@ private:
     void LoadPackages();
     void RestoreDesktop();
     void OpenFiles();
+    // Places the window as the desktop file says and calls its LoadWindowState.
+    void LoadDesktopState(TDesktopForm* Form, const host::TWindowPlacement& P);
+    // Before a window is first focused: the state the desktop file kept for its section.
+    void GiveDesktopState(TDesktopForm* Form);
     void SaveDesktop();
     bool WriteAtExit(const QString& What, const std::function<bool()>& Write);
     void PlaceMainWindow();
@@ -112,6 +117,8 @@ private:
     bool FShutDown = false;
     bool FQuitting = false;
     bool FDesktopSaved = false;
+    // Desktop sections (folded) whose state a window of this session has been given.
+    std::set<AnsiString> FStateGiven;
     bool FDesktopUnreadable = false; // at start: never written over before it can be read
     static TIde* FInstance;
 };

@@ -195,6 +195,43 @@ private slots:
         }
     }
 
+    // The window was closed when the IDE last quit, so it is not restored at start; the menu
+    // item then makes it, and it gets what the desktop kept: where it was, the last query and
+    // engine, the saved queries and both switches, which the next exit writes back.
+    void aWindowClosedAtExitKeepsItsState() {
+        WriteText(Path("closed.ini"), "[Zenquil SearchEngines]\nOne=http://one.example/?q=%s\n"
+                                      "Two=http://two.example/?q=%s\n");
+        const QByteArray Kept = "Last Query=what I looked for\nLast Search Engine=Two\n"
+                                "Use Same Window=0\nWebBrowser Showing=0\n";
+        WriteText(Path("closed.dsk"), "[Zenquil]\nVisible=0\nDocked=1\nDockSite=Right\nLeft=600\n"
+                                      "Top=0\nWidth=300\nHeight=400\n" +
+                                          Kept + "[Zenquil Saved Queries]\n0=alpha\n1=beta\n");
+        IdeProcess P(Files("closed") +
+                         QStringList{"--package", Package(), "--run-menu", "&Web search..."},
+                     Config());
+        QVERIFY2(P.WaitForTrace("focus Zenquil"), qPrintable(P.Output()));
+        QCOMPARE(P.Terminate(), 0);
+        TMemIniFile Desktop(FromWide(Path("closed.dsk")));
+        QVERIFY(Desktop.ReadBool("Zenquil", "Visible", false));
+        QCOMPARE(Desktop.ReadString("Zenquil", "DockSite", ""), AnsiString("Right"));
+        for (const QByteArray& Line : Kept.split('\n')) {
+            if (Line.isEmpty())
+                continue;
+            const QList<QByteArray> KV = Line.split('=');
+            QCOMPARE(
+                QByteArray::fromStdString(Desktop.ReadString("Zenquil", KV[0].toStdString(), "?")),
+                KV[1]);
+        }
+        TStringList Queries;
+        Desktop.ReadSection("Zenquil Saved Queries", Queries);
+        QCOMPARE(Queries.Count(), 2);
+        QCOMPARE(Desktop.ReadString("Zenquil Saved Queries", "0", ""), AnsiString("alpha"));
+        QCOMPARE(Desktop.ReadString("Zenquil Saved Queries", "1", ""), AnsiString("beta"));
+        // Made by the menu item, not at start, and shown where it had been.
+        QVERIFY(!P.HasTrace("restored Zenquil created"));
+        QVERIFY2(P.HasTrace("focus Zenquil Right"), qPrintable(P.Output()));
+    }
+
     void badPackages_data() {
         QTest::addColumn<QStringList>("packages");
         QTest::addColumn<QString>("message");
