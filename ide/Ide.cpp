@@ -17,6 +17,7 @@
 #include <set>
 
 #include "EditorArea.h"
+#include "EditorHost.h"
 #include "EditorTab.h"
 #include "SafeSave.h"
 #include "SignalQuit.h"
@@ -182,10 +183,12 @@ void TIde::Start() {
         this->Trace(QStringLiteral("%1 %2").arg(QString::fromLatin1(Service), ToWide(Name)));
     };
     H.Message = [this](const AnsiString& Text, bool Error) { this->Report(ToWide(Text), Error); };
+    FEditorHost = new TEditorHost(FMainWindow.get(), FMainWindow->Editors);
 
     FPackages = std::make_unique<TPackageManager>(Report, Trace, [this](const TLoadedPackage& P) {
         // Nothing may call into the package once its finalisation starts.
         RebuildToolsMenu(P.Id());
+        FEditorHost->Rebuild(P.Id());
     });
     new TSignalQuit(
         [this](int Signal) {
@@ -200,6 +203,7 @@ void TIde::Start() {
     FMainWindow->show();
     LoadPackages();
     RebuildToolsMenu();
+    FEditorHost->Rebuild();
     RestoreDesktop();
     OpenFiles();
     const QRect Main = FMainWindow->frameGeometry();

@@ -15,6 +15,7 @@
 class QDockWidget;
 class QPlainTextEdit;
 class TEditorArea;
+class TEditorHost;
 class TTestHooks;
 class QMenu;
 
@@ -72,6 +73,7 @@ public:
     TSettingsKeeper* Settings() const { return FSettings.get(); }
     TMemIniFile* Desktop() const { return FDesktop.get(); }
     TPackageManager* Packages() const { return FPackages.get(); }
+    TEditorHost* EditorHost() const { return FEditorHost; }
     QString SettingsFileName() const { return FSettingsFile; }
     QString DesktopFileName() const { return FDesktopFile; }
 
@@ -109,7 +111,8 @@ private:
     std::unique_ptr<TPackageManager> FPackages;
     std::vector<TMenuEntry> FMenuEntries;
     QStringList FPendingMenus;
-    TTestHooks* FTestHooks = nullptr; // a child of this object
+    TTestHooks* FTestHooks = nullptr;   // a child of this object
+    TEditorHost* FEditorHost = nullptr; // a child of the main window
     QAction* FStatusBarAction = nullptr;
     QAction* FFloatAction = nullptr;
     QAction* FDockActions[3] = {};

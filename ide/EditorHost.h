@@ -1,0 +1,47 @@
+#pragma once
+// The IDE's side of the editor service: the active editor's context for add-ins, and the
+// actions they add shown in the editor's context menu and in the IDE's menus, with their
+// shortcuts working, until the package that added them goes.
+#include <QObject>
+#include <QPointer>
+#include <vector>
+
+#include "EditorArea.h"
+#include "HostRegistry.h"
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class TEditorTab;
+
+class TEditorHost : public QObject {
+    Q_OBJECT
+public:
+    // Installs the editor hooks of the host services; the destructor takes them away.
+    TEditorHost(QMainWindow* MainWindow, TEditorArea* Editors);
+    ~TEditorHost() override;
+
+    // The active editor now, as an add-in sees it.
+    TEditorContext Context() const;
+    // Shows what is registered now, leaving out the actions of Leaving (a package whose
+    // finalisation is about to run: nothing may call into it any more).
+    void Rebuild(const host::TPackageId& Leaving = {});
+    // The menu of that caption in the menu bar that the IDE made for added actions, if any.
+    QMenu* AddedMenu(const QString& Caption) const;
+
+private:
+    struct TShown {
+        QPointer<QAction> Action;
+        TEditorActionEntry Entry;
+    };
+    void ExtendContextMenu(QMenu* Menu);
+    void UpdateActions(const std::vector<const TShown*>& Which);
+    bool eventFilter(QObject* Watched, QEvent* E) override;
+    QMenu* HostMenu(const QString& Caption);
+
+    QMainWindow* FMainWindow;
+    QPointer<TEditorArea> FEditors; // goes with the main window, perhaps before this
+    std::vector<TShown> FShown;
+    std::vector<QPointer<QMenu>> FMadeMenus; // top-level menus made for added actions
+    std::vector<std::pair<QPointer<QMenu>, QPointer<QAction>>> FInMenus;
+};
