@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-#include "ShellAndMessages.h"
+#include "SystemBrowser.h"
 
 namespace {
 
@@ -87,13 +87,13 @@ void TAboutForm::FormCreate(QObject* /*Sender*/) {
 }
 
 void TAboutForm::Label2Click(QObject* /*Sender*/) {
-    ShellExecuteA(this, "open", CArticleUrl, nullptr, nullptr, SW_SHOW);
+    OpenInSystemBrowser(this, CArticleUrl);
 }
 
 void TAboutForm::Label6Click(QObject* /*Sender*/) {
-    ShellExecuteA(this, "open", CMailUrl, nullptr, nullptr, SW_SHOW);
+    OpenInSystemBrowser(this, CMailUrl);
 }
 
 void TAboutForm::Label8Click(QObject* /*Sender*/) {
-    ShellExecuteA(this, "open", CHomePageUrl, nullptr, nullptr, SW_SHOW);
+    OpenInSystemBrowser(this, CHomePageUrl);
 }

@@ -158,6 +158,14 @@
     </message>
 </context>
 <context>
+    <name>SystemBrowser</name>
+    <message>
+        <source>Could not open &quot;%1&quot;: the system&apos;s opener (xdg-open) could not be started.</source>
+        <extracomment>%1 is the address that was to be opened.</extracomment>
+        <translation>„%1“ konnte nicht geöffnet werden: Das Öffnen-Programm des Systems (xdg-open) ließ sich nicht starten.</translation>
+    </message>
+</context>
+<context>
     <name>TDockableForm</name>
     <message>
         <source>&amp;Dockable</source>
@@ -443,6 +451,11 @@
     <message>
         <source>Search results</source>
         <translation>Suchergebnisse</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was not opened: Web Search opens only http and https addresses.</source>
+        <extracomment>%1 is the address that was not opened.</extracomment>
+        <translation>„%1“ wurde nicht geöffnet: Die Websuche öffnet nur http- und https-Adressen.</translation>
     </message>
 </context>
 <context>

@@ -6,14 +6,17 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QUrl>
 #include <cmath>
 #include <functional>
 #include <numbers>
 #include <string>
 
+#include "EditorService.h"
 #include "SearchEngineFrm.h"
 #include "SearchEngines.h"
 #include "ShellAndMessages.h"
+#include "SystemBrowser.h"
 
 TZenquilForm* ZenquilForm = nullptr;
 
@@ -48,6 +51,31 @@ QString SSearchResults() {
 
 AnsiString SAboutWebSearch() {
     return FromWide(QCoreApplication::translate("ZenquilFrm", "About Stuff Here"));
+}
+
+AnsiString SNotAWebAddress(const AnsiString& URL) {
+    //: %1 is the address that was not opened.
+    return FromWide(
+        QCoreApplication::translate(
+            "ZenquilFrm", "\"%1\" was not opened: Web Search opens only http and https addresses.")
+            .arg(ToReadableWide(URL)));
+}
+
+// Only web pages are opened: an engine list may come from anyone, and a javascript: or data:
+// address would run its script in the page shown, a file: address would show local files.
+bool IsWebScheme(const QString& Scheme) {
+    return Scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ||
+           Scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+// What the embedded browser makes of the address decides (it completes one without a scheme).
+bool OpensAsWebPage(const AnsiString& URL) {
+    return IsWebScheme(QUrl(TWebBrowser::AddressToOpen(ToWide(URL))).scheme());
+}
+// The desktop's opener takes the text as it stands: it must begin with the scheme.
+bool IsWebAddress(const AnsiString& URL) {
+    const QString Text = ToWide(URL);
+    return Text.startsWith(QLatin1String("http:"), Qt::CaseInsensitive) ||
+           Text.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
 }
 
 constexpr int CTopHeight = 70;
@@ -460,12 +488,15 @@ void TZenquilForm::btnSearchClick(QObject*) {
     if (Engine >= 0 && Engine < FSearchEngines->Count())
         URL = SearchURL(FSearchEngines->ValueFromIndex(Engine), Query);
     if (!URL.empty()) {
-        if (FUseSameWindow && FWebBrowser) {
+        const bool Embedded = FUseSameWindow && FWebBrowser;
+        if (!(Embedded ? OpensAsWebPage(URL) : IsWebAddress(URL))) {
+            ShowHostMessage(SNotAWebAddress(URL), true);
+        } else if (Embedded) {
             if (!FWebBrowserShowing)
                 SetWebBrowserShowing(true);
             FWebBrowser->Navigate(ToWide(URL));
         } else {
-            ShellExecuteA(this, "open", URL.c_str(), nullptr, nullptr, SW_SHOW);
+            OpenInSystemBrowser(this, URL);
         }
     }
     cmbxQuery->lineEdit()->selectAll();
@@ -508,8 +539,13 @@ void TZenquilForm::WebBrowserBeforeNavigate2(QObject*, QObject* pDisp, QVariant&
 void TZenquilForm::BrowseToHistoryIndex() {
     if (!FWebBrowser || !FWebBrowser->GetWordBoolProp(BrowserPropVisible))
         return;
-    if (FHistoryIndex >= 0 && FHistoryIndex < FHistory->Count())
-        FWebBrowser->Navigate(ToWide(FHistory->Strings(FHistoryIndex)));
+    if (FHistoryIndex < 0 || FHistoryIndex >= FHistory->Count())
+        return;
+    const AnsiString& Address = FHistory->Strings(FHistoryIndex);
+    if (OpensAsWebPage(Address))
+        FWebBrowser->Navigate(ToWide(Address));
+    else
+        ShowHostMessage(SNotAWebAddress(Address), true);
 }
 
 void TZenquilForm::actnBackExecute(QObject*) {
@@ -525,6 +561,11 @@ void TZenquilForm::actnForwardExecute(QObject*) {
 void TZenquilForm::actnRefreshExecute(QObject*) {
     if (!FWebBrowser)
         return;
+    if (const QString Shown = FWebBrowser->GetWideStringProp(BrowserPropAddress);
+        !Shown.isEmpty() && !OpensAsWebPage(FromWide(Shown))) {
+        ShowHostMessage(SNotAWebAddress(FromWide(Shown)), true);
+        return;
+    }
     try {
         FWebBrowser->Refresh();
     } catch (...) {

@@ -221,4 +221,21 @@ bool RecordingOpener::WaitForCalls(size_t N, int TimeoutMs) const {
     return WaitFor([&] { return Calls().size() >= N; }, TimeoutMs);
 }
 
+FailingOpener::FailingOpener(Kind What) : FOldPath(qgetenv("PATH")) {
+    FNoOpener = std::make_unique<EnvOverride>("VCL_OPENER", QByteArray());
+    qunsetenv("VCL_OPENER");
+    if (What == Broken) {
+        QFile F(FDir.filePath(QStringLiteral("xdg-open")));
+        F.open(QIODevice::WriteOnly);
+        F.write("#!/nonexistent/interpreter\n");
+        F.close();
+        F.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("PATH", QFile::encodeName(FDir.path()));
+}
+
+FailingOpener::~FailingOpener() {
+    qputenv("PATH", FOldPath);
+}
+
 } // namespace zqtest

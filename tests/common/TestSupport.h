@@ -102,4 +102,20 @@ private:
     QByteArray FOldPath;
 };
 
+// The desktop's opener failing: Missing leaves no xdg-open on PATH, Broken puts one first that
+// cannot run (its interpreter does not exist). Restores PATH and VCL_OPENER when destroyed.
+class FailingOpener {
+public:
+    enum Kind { Missing, Broken };
+    explicit FailingOpener(Kind What);
+    ~FailingOpener();
+    FailingOpener(const FailingOpener&) = delete;
+    FailingOpener& operator=(const FailingOpener&) = delete;
+
+private:
+    QTemporaryDir FDir;
+    QByteArray FOldPath;
+    std::unique_ptr<EnvOverride> FNoOpener;
+};
+
 } // namespace zqtest

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "DialogTest.h"
+#include "HostMessages.h"
 #include "SearchAboutFrm.h"
 #include "TestMain.h"
 
@@ -123,6 +124,20 @@ private slots:
             {"mailto:zenquil@example.org"},
             {"http://www.example.org/zenquil/"}};
         QCOMPARE(Opener.Calls(), Expected);
+        QVERIFY(zqtest::RecordedExceptions().empty());
+    }
+
+    // A link the system's browser cannot be started for is said in the IDE's messages.
+    void linkNotOpenedIsSaid() {
+        zqtest::HostMessages Messages;
+        zqtest::FailingOpener Failing(zqtest::FailingOpener::Missing);
+        dlgtest::RunModal(F, [&](QWidget*) {
+            QTest::mouseClick(Label("Label6"), Qt::LeftButton);
+            F->close();
+        });
+        QCOMPARE(Messages.Lines(),
+                 QStringList{"error: Could not open \"mailto:zenquil@example.org\": the system's "
+                             "opener (xdg-open) could not be started."});
         QVERIFY(zqtest::RecordedExceptions().empty());
     }
 };

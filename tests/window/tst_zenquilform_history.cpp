@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "HostMessages.h"
 #include "TestMain.h"
 #include "tst_zenquilform.h"
 
@@ -158,6 +159,39 @@ private slots:
         QVERIFY(Await([&] { TypeAndEnter(F.get(), "r4"); }, "/A"));
         QCOMPARE(History(), QStringList({"/A", "/P1", "/P3"}));
         QCOMPARE(F->FHistoryIndex, 0);
+    }
+
+    // Back, Forward and Refresh open only http and https addresses: a page the browser came to
+    // otherwise (here a data: page, which asks the server for /loaded) is refused with a
+    // message in the IDE, and nothing is opened.
+    void opensOnlyWebPages() {
+        const QString Data = "data:text/html,<img src='" + Server.Url("/loaded") + "'>";
+        const auto Loaded = [&] { return Server.Requests().count("/loaded"); };
+        QVERIFY(Await([&] { TypeAndEnter(F.get(), "A"); }, "/A"));
+        F->FWebBrowser->Navigate(Data);
+        QVERIFY(zqtest::WaitFor([&] { return Loaded() == 1; }));
+        QVERIFY(zqtest::WaitFor([&] { return Location().startsWith("data:"); }));
+        QCOMPARE(History().size(), 2);
+        const QString Refused = "error: \"" + Location() +
+                                "\" was not opened: Web Search opens only http and https "
+                                "addresses.";
+
+        zqtest::HostMessages Messages;
+        QVERIFY(Becomes(Button("btnRefresh"), true));
+        QTest::mouseClick(Button("btnRefresh"), Qt::LeftButton);
+        QCOMPARE(Messages.Lines(), QStringList{Refused});
+
+        QVERIFY(Await([&] { TypeAndEnter(F.get(), "B"); }, "/B"));
+        QVERIFY(Becomes(Button("btnBack"), true));
+        QTest::mouseClick(Button("btnBack"), Qt::LeftButton); // to the data: page
+        QCOMPARE(Messages.Lines(), QStringList({Refused, Refused}));
+        QVERIFY(Await([&] { QTest::mouseClick(Button("btnBack"), Qt::LeftButton); }, "/A"));
+        QVERIFY(Becomes(Button("btnForward"), true));
+        QTest::mouseClick(Button("btnForward"), Qt::LeftButton); // to the data: page again
+        QCOMPARE(Messages.Lines(), QStringList({Refused, Refused, Refused}));
+        zqtest::WaitFor([] { return false; }, 300);
+        QCOMPARE(Loaded(), 1);
+        QCOMPARE(Location(), Server.Url("/A"));
     }
 
     // Nothing is enabled before a page, while the area is hidden, or without a browser.
