@@ -6,6 +6,7 @@
 #   <libdir>/zenquil/libvclweb.so                the web engine, loaded by libvcl from beside it
 #   <libdir>/zenquil/packages/libZenquil.so      every *.so here is loaded by the IDE at start
 #   share/zenquil/translations/zenquil_<lang>.qm
+#   share/zenquil/presets/*.xml                  the preset engines, found relative to bin/
 #   share/applications/zenquil-hostide.desktop, share/icons/hicolor/scalable/apps/zenquil.svg
 # The IDE finds the package folder and the translations relative to its own folder, so the tree
 # works under any prefix; the Debian package (cpack in the build folder) installs it under /usr.
@@ -34,6 +35,8 @@ install(TARGETS vcl host LIBRARY DESTINATION ${ZENQUIL_PRIVATE_LIB_DIR} NAMELINK
 install(TARGETS vclweb LIBRARY DESTINATION ${ZENQUIL_PRIVATE_LIB_DIR})
 install(TARGETS Zenquil LIBRARY DESTINATION ${ZENQUIL_PACKAGE_INSTALL_DIR})
 install(TARGETS hostide RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/presets/ DESTINATION ${ZENQUIL_PRESETS_INSTALL_DIR}
+        FILES_MATCHING PATTERN "*.xml")
 install(FILES ${CMAKE_SOURCE_DIR}/data/zenquil-hostide.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/data/zenquil.svg

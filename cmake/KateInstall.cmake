@@ -7,6 +7,7 @@
 #                                                    <libdir>/zenquil, so both install side
 #                                                    by side)
 #   share/zenquil-kate/translations/zenquil_<lang>.qm  the catalogues, as in the zenquil package
+#   share/zenquil-kate/presets/*.xml                 the preset engines
 include(${CMAKE_CURRENT_LIST_DIR}/Translations.cmake)
 
 # Debian's Qt 5 looks for plugins below the multiarch library folder only, so that is <libdir>
@@ -44,4 +45,7 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The preset engines, where the plugin looks for them (relative to Kate's bin/).
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/presets/ DESTINATION ${ZENQUIL_PRESETS_INSTALL_DIR}
+        FILES_MATCHING PATTERN "*.xml")
 include(CPack)

@@ -1,10 +1,18 @@
 #include "SearchEngineFrm.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
 #include <memory>
 #include <utility>
 
 #include "ControlText.h"
+#include "EngineChoiceFrm.h"
+#include "OpenSearch.h"
 #include "SearchAboutFrm.h"
 #include "SearchEditFrm.h"
 #include "SearchEngines.h"
@@ -35,8 +43,16 @@ struct TFreeForm {
 constexpr int CEngineNameMaxWidth = 100;
 constexpr int CKeywordWidth = 70;
 
-// The list view's columns.
+// The list view's columns, and where a row keeps its engine's suggestion template.
 enum TColumn { colName, colSearchString, colKeyword };
+constexpr int CSuggestionsRole = Qt::UserRole + 1;
+
+QString Tr(const char* Text) {
+    return QCoreApplication::translate("SearchEngineFrm", Text);
+}
+QString SDescriptionFiles() {
+    return Tr("Search engine descriptions (*.xml);;All files (*)");
+}
 
 } // namespace
 
@@ -61,13 +77,15 @@ void TSearchEngineForm::FormCreate(QObject* /*Sender*/) {
     vcl::SetPopupMenu(lstvwSearchEngines, PopupMenu1);
 
     {
-        TStringList Engines, Keywords;
+        TStringList Engines, Keywords, Suggestions, SuggestionsOn;
         LoadSearchEngines(Engines);
         LoadSearchEngineKeywords(Keywords);
+        LoadEngineSuggestions(Suggestions, SuggestionsOn);
         TItemsUpdate Update(lstvwSearchEngines);
         for (int I = 0; I < Engines.Count(); ++I) {
             const AnsiString Name = Engines.Names(I);
-            AddItem(Name, Engines.Values(Name), Keywords.Values(Name));
+            AddItem(Name, Engines.Values(Name), Keywords.Values(Name))
+                ->setData(colName, CSuggestionsRole, ToWide(Suggestions.Values(Name)));
         }
         if (lstvwSearchEngines->topLevelItemCount() > 0)
             lstvwSearchEngines->setCurrentItem(lstvwSearchEngines->topLevelItem(0));
@@ -116,7 +134,10 @@ void TSearchEngineForm::FormKeyDown(QObject* /*Sender*/, TKeyCode& Key, TShiftSt
 void TSearchEngineForm::FormClose(QObject* /*Sender*/, TCloseResponse& /*Action*/) {
     if (ModalResult() != mrOk)
         return;
-    TStringList Engines, Keywords;
+    TStringList Engines, Keywords, Suggestions, SuggestionsOn;
+    // The switches stay as they are; the templates go with the rows, renamed or not.
+    LoadEngineSuggestions(Suggestions, SuggestionsOn);
+    Suggestions.Clear();
     // By name: of two engines whose names differ only in letter case one is kept, in the
     // first one's row.
     for (int I = 0; I < lstvwSearchEngines->topLevelItemCount(); ++I) {
@@ -124,9 +145,11 @@ void TSearchEngineForm::FormClose(QObject* /*Sender*/, TCloseResponse& /*Action*
         const AnsiString Name = vcl::Text(Item, colName);
         Engines.SetValues(Name, vcl::Text(Item, colSearchString));
         Keywords.SetValues(Name, vcl::Text(Item, colKeyword));
+        Suggestions.SetValues(Name, FromWide(Item->data(colName, CSuggestionsRole).toString()));
     }
     SaveSearchEngines(Engines);
     SaveSearchEngineKeywords(Keywords);
+    SaveEngineSuggestions(Suggestions, SuggestionsOn);
 }
 
 void TSearchEngineForm::btnDeleteClick(QObject* /*Sender*/) {
@@ -243,6 +266,9 @@ void TSearchEngineForm::ExchangeRows(int A, int B) {
         vcl::SetText(First, Column, vcl::Text(Second, Column));
         vcl::SetText(Second, Column, Text);
     }
+    const QVariant Suggestions = First->data(colName, CSuggestionsRole);
+    First->setData(colName, CSuggestionsRole, Second->data(colName, CSuggestionsRole));
+    Second->setData(colName, CSuggestionsRole, Suggestions);
 }
 
 TStringList TSearchEngineForm::KeywordsBut(const TListItem* Except) const {
@@ -253,4 +279,141 @@ TStringList TSearchEngineForm::KeywordsBut(const TListItem* Except) const {
             Keywords.Add(vcl::Text(Item, colName) + '=' + vcl::Text(Item, colKeyword));
     }
     return Keywords;
+}
+
+TListItem* TSearchEngineForm::AddImported(const TOpenSearchEngine& Engine) {
+    QString Name = ToWide(Engine.Name);
+    // The engine list separates name and search string by the first "=".
+    if (Name.contains(QLatin1Char('=')))
+        throw EOpenSearchError(FromWide(
+            Tr("The engine name \"%1\" holds \"=\", which an engine name cannot.").arg(Name)));
+    const auto RowNamed = [this](const QString& N) -> TListItem* {
+        for (int I = 0; I < lstvwSearchEngines->topLevelItemCount(); ++I)
+            if (SameText(vcl::Text(lstvwSearchEngines->topLevelItem(I), colName), FromWide(N)))
+                return lstvwSearchEngines->topLevelItem(I);
+        return nullptr;
+    };
+    TListItem* Existing = RowNamed(Name);
+    if (Existing) {
+        QString Numbered;
+        for (int N = 2; Numbered.isEmpty() || RowNamed(Numbered); ++N)
+            Numbered = QStringLiteral("%1 (%2)").arg(Name).arg(N);
+        QMessageBox Ask(QMessageBox::Question, windowTitle(),
+                        Tr("The list has an engine named \"%1\" already. Replace it, keep both "
+                           "(the new one as \"%2\") or skip the new one?")
+                            .arg(Existing->text(colName), Numbered),
+                        QMessageBox::NoButton, this);
+        Ask.setObjectName(QStringLiteral("AskReplace"));
+        QPushButton* Replace = Ask.addButton(Tr("&Replace"), QMessageBox::AcceptRole);
+        QPushButton* KeepBoth = Ask.addButton(Tr("&Keep Both"), QMessageBox::AcceptRole);
+        QPushButton* Skip = Ask.addButton(Tr("&Skip"), QMessageBox::RejectRole);
+        Ask.setDefaultButton(Skip);
+        Ask.setEscapeButton(Skip);
+        Ask.exec();
+        if (Ask.clickedButton() == Replace) {
+            vcl::SetText(Existing, colSearchString, Engine.SearchString);
+            Existing->setData(colName, CSuggestionsRole, ToWide(Engine.Suggestions));
+            return Existing;
+        }
+        if (Ask.clickedButton() != KeepBoth)
+            return nullptr;
+        Name = Numbered;
+    }
+    TListItem* Item = AddItem(FromWide(Name), Engine.SearchString);
+    Item->setData(colName, CSuggestionsRole, ToWide(Engine.Suggestions));
+    return Item;
+}
+
+void TSearchEngineForm::btnImportClick(QObject* /*Sender*/) {
+    QFileDialog Dialog(this, Tr("Import Search Engines"), QString(), SDescriptionFiles());
+    Dialog.setObjectName(QStringLiteral("ImportFiles"));
+    Dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (Dialog.exec() != QDialog::Accepted)
+        return;
+    QStringList Refused;
+    TListItem* Last = nullptr;
+    for (const QString& Path : Dialog.selectedFiles()) {
+        try {
+            if (TListItem* Item = AddImported(ReadOpenSearchFile(Path)))
+                Last = Item;
+        } catch (const EOpenSearchError& E) {
+            Refused << ToWide(E.Message());
+        }
+    }
+    if (Last) {
+        lstvwSearchEngines->setCurrentItem(Last);
+        btnDelete->setEnabled(true);
+    }
+    if (!Refused.isEmpty())
+        throw Exception(FromWide(Tr("Not imported:\n%1").arg(Refused.join(QLatin1Char('\n')))));
+}
+
+void TSearchEngineForm::btnExportClick(QObject* /*Sender*/) {
+    const int Count = lstvwSearchEngines->topLevelItemCount();
+    if (Count == 0)
+        return;
+    const std::unique_ptr<TEngineChoiceForm, TFreeForm> Choice(
+        TComponent::Create<TEngineChoiceForm>(this));
+    Choice->setWindowTitle(Tr("Export Search Engines"));
+    const TListItem* Selected = SelectedItem();
+    for (int I = 0; I < Count; ++I) {
+        const TListItem* Item = lstvwSearchEngines->topLevelItem(I);
+        Choice->AddChoice(vcl::Text(Item, colName), vcl::Text(Item, colSearchString),
+                          Item == Selected);
+    }
+    if (Choice->ShowModal() != mrOk)
+        return;
+    QFileDialog Dialog(this, Tr("Export Search Engines to Folder"));
+    Dialog.setObjectName(QStringLiteral("ExportFolder"));
+    Dialog.setFileMode(QFileDialog::Directory);
+    Dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+        return;
+    const QDir Folder(Dialog.selectedFiles().first());
+    QStringList Failed;
+    for (const int Row : Choice->Ticked()) {
+        const TListItem* Item = lstvwSearchEngines->topLevelItem(Row);
+        const AnsiString Name = vcl::Text(Item, colName);
+        try {
+            const QByteArray Document = WriteOpenSearchDescription(
+                {Name, vcl::Text(Item, colSearchString),
+                 FromWide(Item->data(colName, CSuggestionsRole).toString())});
+            // A file of that name is the user's: it stays, and the engine takes a numbered name.
+            const QString Base = OpenSearchFileName(Name);
+            QString File = Base;
+            for (int N = 2; Folder.exists(File); ++N)
+                File = QStringLiteral("%1-%2.xml").arg(Base.chopped(4)).arg(N);
+            QSaveFile Out(Folder.filePath(File));
+            if (!Out.open(QIODevice::WriteOnly) || Out.write(Document) != Document.size() ||
+                !Out.commit())
+                Failed << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(Out.fileName()),
+                                                       Out.errorString());
+        } catch (const EOpenSearchError& E) {
+            Failed << ToWide(E.Message());
+        }
+    }
+    if (!Failed.isEmpty())
+        throw Exception(FromWide(Tr("Not exported:\n%1").arg(Failed.join(QLatin1Char('\n')))));
+}
+
+void TSearchEngineForm::btnPresetsClick(QObject* /*Sender*/) {
+    const std::vector<TOpenSearchEngine> Presets = PresetEngines();
+    if (Presets.empty())
+        throw Exception(FromWide(Tr("No preset engines were found in %1.")
+                                     .arg(QDir::toNativeSeparators(PresetFolder()))));
+    const std::unique_ptr<TEngineChoiceForm, TFreeForm> Choice(
+        TComponent::Create<TEngineChoiceForm>(this));
+    Choice->setWindowTitle(Tr("Add from Presets"));
+    for (const TOpenSearchEngine& E : Presets)
+        Choice->AddChoice(E.Name, E.SearchString, false);
+    if (Choice->ShowModal() != mrOk)
+        return;
+    TListItem* Last = nullptr;
+    for (const int I : Choice->Ticked())
+        if (TListItem* Item = AddImported(Presets[size_t(I)]))
+            Last = Item;
+    if (Last) {
+        lstvwSearchEngines->setCurrentItem(Last);
+        btnDelete->setEnabled(true);
+    }
 }

@@ -9,6 +9,7 @@
 #include "ui_SearchEngineFrm.h"
 
 class TSearchEditForm;
+struct TOpenSearchEngine;
 
 class TSearchEngineForm : public TForm, public Ui::SearchEngineForm {
     Q_OBJECT
@@ -28,9 +29,18 @@ public slots:
                                     bool& Accept);
     void lstvwSearchEnginesDragDrop(QObject* Sender, QObject* Source, int X, int Y);
     void btnAboutClick(QObject* Sender);
+    void btnImportClick(QObject* Sender);
+    void btnExportClick(QObject* Sender);
+    void btnPresetsClick(QObject* Sender);
 
 protected:
     void SetupLayout() override { setupUi(this); }
+
+public:
+    // Adds Engine to the list as an import does. A name the list has already (letter case
+    // aside) asks whether to replace that engine, keep both (the new one under a numbered name)
+    // or skip the new one. Returns the engine's row, or nullptr when skipped.
+    TListItem* AddImported(const TOpenSearchEngine& Engine);
 
 private:
     TListItem* SelectedItem() const;

@@ -105,8 +105,8 @@ private slots:
         Settings->Store({"A=a", "B=b"});
         Open();
         QCOMPARE(F->windowTitle(), QStringLiteral("Configure Search Engines"));
-        QCOMPARE(F->size(), QSize(468, 241));
-        QCOMPARE(F->minimumSize(), QSize(442, 238));
+        QCOMPARE(F->size(), QSize(468, 272));
+        QCOMPARE(F->minimumSize(), QSize(442, 269));
         QTreeWidget* L = F->lstvwSearchEngines;
         QCOMPARE(L->geometry(), QRect(0, 0, 468, 187));
         QCOMPARE(L->headerItem()->text(0), QStringLiteral("Engine Name"));
@@ -136,18 +136,19 @@ private slots:
                  L->palette().color(QPalette::Active, QPalette::HighlightedText));
         dlgtest::Focus(L);
         QWidget* Chain[] = {
-            F->chkbxUseSameWindow, F->btnOk, F->btnCancel, F->btnInsert, F->btnDelete,
-            F->btnAbout,           L};
+            F->chkbxUseSameWindow, F->btnOk,     F->btnCancel, F->btnInsert,  F->btnDelete,
+            F->btnAbout,           F->btnImport, F->btnExport, F->btnPresets, L};
         for (QWidget* Next : Chain) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), Next);
         }
 
         // The list follows the size, the bottom row of buttons keeps to the bottom, About stays.
-        F->resize(600, 300);
-        QVERIFY(zqtest::WaitFor([&] { return F->size() == QSize(600, 300); }));
+        F->resize(600, 331);
+        QVERIFY(zqtest::WaitFor([&] { return F->size() == QSize(600, 331); }));
         QCOMPARE(L->geometry(), QRect(0, 0, 600, 246));
         QCOMPARE(F->btnOk->y(), 270);
+        QCOMPARE(F->btnImport->y(), 301);
         QCOMPARE(F->chkbxUseSameWindow->y(), 249);
         const double Centre = (F->chkbxUseSameWindow->x() + F->chkbxUseSameWindow->width() / 2.0);
         QVERIFY(std::abs(Centre / 600 - (63 + 357 / 2.0) / 468) < 0.005);

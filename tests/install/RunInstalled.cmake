@@ -18,7 +18,8 @@ set(package ${PREFIX}/${PACKAGE_DIR}/libZenquil.so)
 set(catalogue ${PREFIX}/${TRANSLATIONS_DIR}/zenquil_de.qm)
 foreach(file ${hostide} ${package} ${catalogue}
              ${PREFIX}/${DATADIR}/applications/zenquil-hostide.desktop
-             ${PREFIX}/${DATADIR}/icons/hicolor/scalable/apps/zenquil.svg)
+             ${PREFIX}/${DATADIR}/icons/hicolor/scalable/apps/zenquil.svg
+             ${PREFIX}/${DATADIR}/zenquil/presets/duckduckgo.xml)
     if(NOT EXISTS ${file})
         fail("not installed: ${file}")
     endif()

@@ -154,8 +154,9 @@ private slots:
         QTest::newRow("search window") << "window" << QStringList{"cmbxEngines", "cmbxQuery"};
         QTest::newRow("configure")
             << "configure"
-            << QStringList{"lstvwSearchEngines", "chkbxUseSameWindow", "btnOk",   "btnCancel",
-                           "btnInsert",          "btnDelete",          "btnAbout"};
+            << QStringList{"lstvwSearchEngines", "chkbxUseSameWindow", "btnOk",    "btnCancel",
+                           "btnInsert",          "btnDelete",          "btnAbout", "btnImport",
+                           "btnExport",          "btnPresets"};
         QTest::newRow("editor") << "editor" << QStringList{"edtEngineName", "memUrl", "edtPreview",
                                                            "edtKeyword",    "btnOk",  "btnCancel"};
         QTest::newRow("about") << "about" << QStringList{"Label6", "Label2", "Label8"};
