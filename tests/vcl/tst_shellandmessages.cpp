@@ -9,9 +9,9 @@
 #include <QTest>
 #include <memory>
 
+#include "ShellAndMessages.h"
 #include "TestMain.h"
 #include "TestSupport.h"
-#include "ShellAndMessages.h"
 
 class TstWindows : public QObject {
     Q_OBJECT
@@ -86,12 +86,23 @@ private slots:
         QTest::newRow("empty file") << QByteArray("open") << QByteArray() << QByteArray();
         QTest::newRow("no opener")
             << QByteArray("open") << QByteArray("http://x/") << QByteArray("/nonexistent/opener");
+        // Found, but it cannot run: its interpreter does not exist.
+        QTest::newRow("opener that cannot run")
+            << QByteArray("open") << QByteArray("http://x/") << QByteArray("broken");
     }
     void openFailures() {
         QFETCH(QByteArray, Operation);
         QFETCH(QByteArray, File);
         QFETCH(QByteArray, Opener);
         zqtest::RecordingOpener Recorder;
+        if (Opener == "broken") {
+            QFile Script(Dir.filePath(QStringLiteral("broken-opener")));
+            QVERIFY(Script.open(QIODevice::WriteOnly));
+            Script.write("#!/nonexistent/interpreter\n");
+            Script.close();
+            Script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            Opener = QFile::encodeName(Script.fileName());
+        }
         if (!Opener.isEmpty())
             qputenv("VCL_OPENER", Opener);
         QVERIFY(Open(Operation.constData(), File) <= 32);
