@@ -21,7 +21,6 @@
 #include "EditorTab.h"
 #include "SafeSave.h"
 #include "SignalQuit.h"
-#include "TestHooks.h"
 
 namespace {
 // Sections and keys of the IDE's own files (the windows' keys are theirs).
@@ -217,7 +216,6 @@ void TIde::Start() {
     // Chosen one after the other from the event loop, as a user would.
     FPendingMenus = FOptions.RunMenu;
     QTimer::singleShot(0, this, &TIde::RunNextMenu);
-    FTestHooks = TTestHooks::FromEnvironment(*this);
 }
 
 void TIde::BuildMenus() {

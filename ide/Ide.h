@@ -16,7 +16,6 @@ class QDockWidget;
 class QPlainTextEdit;
 class TEditorArea;
 class TEditorHost;
-class TTestHooks;
 class QMenu;
 
 class TIdeMainWindow : public QMainWindow {
@@ -111,7 +110,6 @@ private:
     std::unique_ptr<TPackageManager> FPackages;
     std::vector<TMenuEntry> FMenuEntries;
     QStringList FPendingMenus;
-    TTestHooks* FTestHooks = nullptr;   // a child of this object
     TEditorHost* FEditorHost = nullptr; // a child of the main window
     QAction* FStatusBarAction = nullptr;
     QAction* FFloatAction = nullptr;

@@ -124,15 +124,7 @@ QString IdeUsage() {
                "  --no-gui-errors    report errors on stderr and in the messages pane only\n"
                "  --trace            print what happens as \"trace:\" lines on stdout\n"
                "  --help             show this text\n"
-               "  --version          show the version\n"
-               "\n"
-               "Test hooks (environment variables, for the test scripts):\n"
-               "  HOSTIDE_TEST_ADD_ENGINES=PREFIX,MS[,COUNT]\n"
-               "                     every MS ms add the engine \"PREFIX N\" to the Zenquil "
-               "engine list\n"
-               "                     as the package stores it, and save the settings at once\n"
-               "  HOSTIDE_TEST_MENU_STDIN=1\n"
-               "                     choose the menu item named by each line read from stdin\n")
+               "  --version          show the version\n")
         .arg(DefaultSettingsFile(), DefaultDesktopFile(), InstalledPackageDirectory());
 }
 

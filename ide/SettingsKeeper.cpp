@@ -16,6 +16,21 @@ void SetQuietly(TMemIniFile& File, std::string_view Text) {
 }
 } // namespace
 
+// What add-ins get: saving it now is the keeper's write, with the lock, the merge and the
+// checks, never a plain rewrite of the file. A failure is reported by the keeper and the write
+// tried again, so it does not throw at the add-in too.
+class TSettingsKeeper::TKeptFile : public TMemIniFile {
+public:
+    TKeptFile(TSettingsKeeper& Keeper, const AnsiString& FileName)
+        : TMemIniFile(FileName), FKeeper(Keeper) {}
+    TKeptFile(TSettingsKeeper& Keeper, const AnsiString& FileName, std::string_view Text)
+        : TMemIniFile(FileName, Text), FKeeper(Keeper) {}
+    void UpdateFile() override { FKeeper.Write(false); }
+
+private:
+    TSettingsKeeper& FKeeper;
+};
+
 TSettingsKeeper::TSettingsKeeper(const QString& FileName,
                                  std::function<void(const QString&)> Report,
                                  std::function<void(const QString&)> Trace, QObject* Parent)
@@ -30,11 +45,11 @@ TSettingsKeeper::TSettingsKeeper(const QString& FileName,
     }
     FSeen = Stamp(); // before reading: a change after it is seen next time
     try {
-        FFile = std::make_unique<TMemIniFile>(FromWide(FileName));
+        FFile = std::make_unique<TKeptFile>(*this, FromWide(FileName));
     } catch (const EIniFileException& E) {
         // Started without it; it is written only once it can be read and merged with.
         FUnreadable = QString::fromUtf8(E.what());
-        FFile = std::make_unique<TMemIniFile>(FromWide(FileName), "");
+        FFile = std::make_unique<TKeptFile>(*this, FromWide(FileName), "");
         FReport(QStringLiteral("%1. The IDE starts without these settings and leaves the file as "
                                "it is.")
                     .arg(FUnreadable));
@@ -149,7 +164,7 @@ bool TSettingsKeeper::Write(bool Wait) {
         // A file not read yet is read now, or this write fails: never written over unread.
         if (const TStamp Now = Stamp(); Now != FSeen || !FUnreadable.isEmpty())
             MergeFromDisk(Now);
-        FFile->UpdateFile();
+        FFile->TMemIniFile::UpdateFile();
         FBaseText = FFile->ToText();
         FSeen = Stamp();
     } catch (const std::exception& E) {

@@ -24,7 +24,7 @@ public:
     ~TSettingsKeeper() override;
 
     // The same object for the keeper's whole life; its contents change only in Refresh and
-    // Flush.
+    // Flush. Its UpdateFile writes as the keeper does (without waiting for the lock).
     TMemIniFile& File() { return *FFile; }
     // The file for one use by the add-in (IDEIniFile): first takes in what others wrote.
     TMemIniFile& Fresh() {
@@ -54,6 +54,7 @@ public:
     static constexpr int LockRetryMs = 50;
 
 private:
+    class TKeptFile;
     // What identifies one version of the file on disk: every save is a new file (a rename).
     struct TStamp {
         bool Exists = false;

@@ -85,11 +85,12 @@ private slots:
     void twoIdesAddEngines() {
         const QString Settings = Path("shared.ini");
         Write(Settings, Starting);
-        const QStringList Files{"--settings", Settings, "--no-gui-errors"};
+        const QStringList Files{"--settings", Settings, "--no-gui-errors", "--package",
+                                IDEDRIVER_PACKAGE};
         IdeProcess A(Files + QStringList{"--desktop", Path("a.dsk")}, Config(),
-                     {{"HOSTIDE_TEST_ADD_ENGINES", "A,5,40"}});
+                     {{"ZQTEST_ADD_ENGINES", "A,5,40"}});
         IdeProcess B(Files + QStringList{"--desktop", Path("b.dsk")}, Config(),
-                     {{"HOSTIDE_TEST_ADD_ENGINES", "B,5,40"}});
+                     {{"ZQTEST_ADD_ENGINES", "B,5,40"}});
         QVERIFY2(A.WaitForTrace("test engines done A 40"), qPrintable(A.Output()));
         QVERIFY2(B.WaitForTrace("test engines done B 40"), qPrintable(B.Output()));
         QCOMPARE(A.Terminate(), 0);
@@ -246,10 +247,9 @@ private slots:
         const QString Settings = Path("renderer.ini");
         Write(Settings, "[Zenquil SearchEngines]\nLoop=" + Server.Url("/s?q=%s").toUtf8() + "\n");
         IdeProcess P({"--settings", Settings, "--desktop", Path("renderer.dsk"), "--no-gui-errors",
-                      "--package", ZENQUIL_PACKAGE, "--package", SEARCHDRIVER_PACKAGE, "--run-menu",
-                      "&Web search..."},
-                     Config(),
-                     {{"VCL_DISABLE_WEBENGINE", QString()}, {"HOSTIDE_TEST_MENU_STDIN", "1"}});
+                      "--package", ZENQUIL_PACKAGE, "--package", SEARCHDRIVER_PACKAGE, "--package",
+                      IDEDRIVER_PACKAGE, "--run-menu", "&Web search..."},
+                     Config(), {{"VCL_DISABLE_WEBENGINE", QString()}, {"ZQTEST_MENU_STDIN", "1"}});
         QVERIFY2(Await(P, [&] { return P.HasTrace("focus Zenquil"); }), qPrintable(P.Output()));
         P.Write("Drive &Search\n");
         QVERIFY2(Await(P, [&] { return Server.Requests().contains("/s?q=search1"); }),

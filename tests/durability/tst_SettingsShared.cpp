@@ -310,6 +310,29 @@ private slots:
         QVERIFY(Read(File).contains("StatusBar=0"));
     }
 
+    // An add-in saving the IDE's settings file itself gets the keeper's write: a read-only
+    // file stays as it was, the change is kept, and another IDE's change is merged, not lost.
+    void anAddInsSaveIsTheKeepersWrite() {
+        const QString File = StartingFile("addin.ini");
+        auto A = Keeper(File);
+        auto B = Keeper(File);
+        B->File().WriteString("Options", "FromB", "1");
+        QVERIFY(B->Flush());
+        QCOMPARE(::chmod(QFile::encodeName(File).constData(), 0444), 0);
+        const QByteArray Before = Read(File);
+        Current = A.get();
+        IDEIniFile()->WriteString("Options", "FromAddIn", "1");
+        IDEIniFile()->UpdateFile();
+        QCOMPARE(Read(File), Before);
+        QCOMPARE(FReports.size(), 1);
+        QVERIFY2(FReports[0].contains("the file is read-only"), qPrintable(FReports[0]));
+        QCOMPARE(::chmod(QFile::encodeName(File).constData(), 0644), 0);
+        IDEIniFile()->UpdateFile();
+        Current = nullptr;
+        QVERIFY(Read(File).contains("FromAddIn=1"));
+        QVERIFY(Read(File).contains("FromB=1"));
+    }
+
     // Temporaries of killed saves go when a keeper starts; nothing else does.
     void staleTemporariesAreRemoved() {
         const QString File = StartingFile("stale.ini");

@@ -51,6 +51,9 @@ private slots:
             QCOMPARE(P.WaitForExit(), 0);
             QVERIFY(P.Output().contains("--settings FILE"));
             QVERIFY(P.Output().contains("--package LIB"));
+            // What only tests use lives in their own packages.
+            QVERIFY(!P.Output().contains("HOSTIDE_TEST"));
+            QVERIFY(!P.Output().contains("Zenquil"));
         }
         {
             IdeProcess P({"--version"}, Config());
