@@ -69,6 +69,44 @@ QList<int> Renderers(int Root) {
     }
     return Found;
 }
+// hostide and the two libraries of its own in a folder of Dir, for a user who may not reach
+// the build tree (a checkout in a private folder); empty, with Why set, when that user could
+// not reach Dir either.
+QString HostIdeForAnotherUser(const QString& Dir, QString& Why) {
+    for (QString D = QFileInfo(Dir).absolutePath();; D = QFileInfo(D).absolutePath()) {
+        struct stat St {};
+        if (::stat(QFile::encodeName(D).constData(), &St) != 0 || !(St.st_mode & S_IXOTH)) {
+            Why = QStringLiteral("another user cannot reach %1 (mode %2)")
+                      .arg(D)
+                      .arg(St.st_mode & 07777, 0, 8);
+            return {};
+        }
+        if (D == "/")
+            break;
+    }
+    const QFileInfo Ide(QStringLiteral(HOSTIDE_PATH));
+    const QString Bin = Dir + "/bin", Lib = Dir + "/lib"; // the program finds ../lib
+    QDir().mkpath(Bin);
+    QDir().mkpath(Lib);
+    QFile::remove(Bin + "/hostide");
+    if (!QFile::copy(Ide.absoluteFilePath(), Bin + "/hostide")) {
+        Why = "cannot copy hostide";
+        return {};
+    }
+    for (const char* Name : {"libvcl.so.1", "libhost.so.1"}) {
+        QFile::remove(Lib + "/" + Name);
+        if (!QFile::copy(Ide.absolutePath() + "/../lib/" + Name, Lib + "/" + Name)) {
+            Why = QStringLiteral("cannot copy %1").arg(Name);
+            return {};
+        }
+    }
+    for (const QString& D : {Dir, Bin, Lib})
+        ::chmod(QFile::encodeName(D).constData(), 0755);
+    for (const QString& F : {Bin + "/hostide", Lib + "/libvcl.so.1", Lib + "/libhost.so.1"})
+        ::chmod(QFile::encodeName(F).constData(), 0755);
+    return Bin + "/hostide";
+}
+
 constexpr const char* Starting = "; settings\n[Options]\nStatusBar=1\n[Zenquil SearchEngines]\n"
                                  "One=http://one.example/?q=%s\nTwo=http://two.example/?q=%s\n";
 } // namespace
@@ -128,6 +166,9 @@ private slots:
                                         << "the file is read-only";
         QTest::newRow("another user's file") << "nobody"
                                              << "the file is read-only";
+        // Not even read at start: written only once it can be read and merged with.
+        QTest::newRow("another user's unreadable file") << "nobody-unreadable"
+                                                        << "Permission denied";
         QTest::newRow("full disk") << "full"
                                    << "No space left on device";
         QTest::newRow("file size limit") << "fsize"
@@ -145,6 +186,7 @@ private slots:
         Write(Settings, Before);
         QString Seen = Dir; // where this process finds the IDE's files
         QStringList Wrapper;
+        QString Program = QStringLiteral(HOSTIDE_PATH);
         QMap<QString, QString> Env;
         std::function<void(qint64 Pid)> Undo;
         const QByteArray File = QFile::encodeName(Settings);
@@ -152,15 +194,24 @@ private slots:
         if (how == "chmod") {
             QCOMPARE(::chmod(File.constData(), 0444), 0);
             Undo = [File](qint64) { ::chmod(File.constData(), 0644); };
-        } else if (how == "nobody") {
+        } else if (how.startsWith("nobody")) {
             if (geteuid() != 0 || QStandardPaths::findExecutable("setpriv").isEmpty())
                 QSKIP("needs root and setpriv to run the IDE as another user");
             for (const QString& D : {FDir.path(), Dir})
                 QCOMPARE(::chmod(QFile::encodeName(D).constData(), 0777), 0);
             QVERIFY(QDir().mkpath(Config()));
             QCOMPARE(::chmod(QFile::encodeName(Config()).constData(), 0777), 0);
+            QString Why;
+            Program = HostIdeForAnotherUser(Path("for-nobody"), Why);
+            if (Program.isEmpty())
+                QSKIP(qPrintable("cannot run the IDE as another user here: " + Why));
             Wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-            Undo = [File](qint64) { ::chown(File.constData(), 65534, 65534); };
+            if (how == "nobody-unreadable")
+                QCOMPARE(::chmod(File.constData(), 0), 0);
+            Undo = [File](qint64) {
+                ::chown(File.constData(), 65534, 65534);
+                ::chmod(File.constData(), 0644);
+            };
         } else if (how == "full") {
             if (QStandardPaths::findExecutable("unshare").isEmpty())
                 QSKIP("needs unshare to mount a small file system");
@@ -192,7 +243,12 @@ private slots:
 
         IdeProcess P({"--settings", Settings, "--desktop", Path(how + ".dsk"), "--no-gui-errors",
                       "--run-menu", "&Status Bar"},
-                     Config(), Env, Wrapper);
+                     Config(), Env, Wrapper, Program);
+        if (how == "nobody-unreadable")
+            QVERIFY2(P.WaitForError("Cannot read \"" + Settings +
+                                    "\": Permission denied. The IDE starts without these "
+                                    "settings and leaves the file as it is."),
+                     qPrintable(P.Output()));
         const bool Failed =
             P.WaitForError("hostide: Could not write the settings file " + Settings + ": ");
         if (!Failed && how == "full" && !P.HasTrace("ready"))

@@ -10,9 +10,11 @@
 class IdeProcess {
 public:
     // Every run gets a config directory of its own, so no test touches the user's files.
-    // Wrapper: a program and its arguments that run hostide (setpriv, prlimit, unshare ...).
+    // Wrapper: a program and its arguments that run hostide (setpriv, prlimit, unshare ...);
+    // Program: another copy of hostide.
     explicit IdeProcess(const QStringList& Args, const QString& ConfigHome,
-                        const QMap<QString, QString>& Env = {}, const QStringList& Wrapper = {}) {
+                        const QMap<QString, QString>& Env = {}, const QStringList& Wrapper = {},
+                        const QString& Program = QStringLiteral(HOSTIDE_PATH)) {
         QProcessEnvironment E = QProcessEnvironment::systemEnvironment();
         E.insert("QT_QPA_PLATFORM", "offscreen");
         E.insert("XDG_CONFIG_HOME", ConfigHome);
@@ -27,8 +29,7 @@ public:
                 E.insert(It.key(), It.value());
         }
         FProcess.setProcessEnvironment(E);
-        const QStringList Command =
-            Wrapper + QStringList{QStringLiteral(HOSTIDE_PATH), "--trace"} + Args;
+        const QStringList Command = Wrapper + QStringList{Program, "--trace"} + Args;
         FProcess.start(Command.first(), Command.mid(1));
     }
     ~IdeProcess() {
