@@ -6,9 +6,10 @@
 #include <memory>
 
 #include "Form.h"
-#include "IniFile.h"
-#include "SearchEngines.h"
 #include "HostServices.h"
+#include "IniFile.h"
+#include "QtStartup.h"
+#include "SearchEngines.h"
 #include "ZenquilFrm.h"
 
 namespace {
@@ -58,7 +59,7 @@ BENCHMARK(BM_FillEngineBox)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    zqsupport::PrepareQtStart();
     qputenv("VCL_DISABLE_WEBENGINE", "1"); // the box is measured, not the browser
     QApplication App(argc, argv);
     TApplication Vcl;

@@ -3,6 +3,7 @@
 // from starting the process to its ready line, and the memory of its process tree then
 // (proportional and resident set sizes). The web engine must not be mapped at that point.
 #include "BenchSupport.h"
+#include "QtStartup.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -142,12 +143,11 @@ void PrintRatios() {
 } // namespace
 
 int main(int argc, char** argv) {
+    zqsupport::PrepareQtStart(); // for the programs it starts, which inherit the environment
     QCoreApplication App(argc, argv);
     Hostide = QStringLiteral(HOSTIDE_PATH);
     Bare = QStringLiteral(BARE_MAINWINDOW_PATH);
     Package = QStringLiteral(ZENQUIL_PACKAGE);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     for (const char* Kind : {"bare", "hostide"})
         benchmark::RegisterBenchmark((std::string("StartToReady/") + Kind).c_str(), Start, Kind)
             ->UseManualTime()

@@ -3,6 +3,7 @@
 // with the platform layer's browser control alone between the two. The ratios of the medians
 // of all samples are printed after the usual table.
 #include "BenchSupport.h"
+#include "QtStartup.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -22,9 +23,9 @@
 #include <vector>
 
 #include "Form.h"
+#include "HostServices.h"
 #include "IniFile.h"
 #include "SearchEngines.h"
-#include "HostServices.h"
 #include "ZenquilFrm.h"
 
 namespace {
@@ -160,12 +161,7 @@ void PrintRatios() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Chromium will not start as root with its sandbox on; only then is it switched off.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    zqsupport::PrepareQtStart();
     QApplication App(argc, argv);
     Application = new TApplication;
 

@@ -3,6 +3,7 @@
 // the whole process tree (proportional set size of this process and its web engine
 // processes). The web engine starts once per process, so every sample is a fresh child.
 #include "BenchSupport.h"
+#include "QtStartup.h"
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
@@ -23,8 +24,8 @@
 #include <vector>
 
 #include "Form.h"
-#include "IniFile.h"
 #include "HostServices.h"
+#include "IniFile.h"
 #include "ZenquilFrm.h"
 
 namespace {
@@ -94,11 +95,7 @@ void Settle(int Ms) {
 
 // Prints "milliseconds-to-shown pss-kb processes".
 int RunChild(int argc, char** argv, bool Zenquil) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    zqsupport::PrepareQtStart();
     QApplication App(argc, argv);
     const Clock::time_point Start = Clock::now();
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "Form.h"
+#include "QtStartup.h"
 #include "TestSupport.h"
 
 namespace zqtest {
@@ -24,17 +25,12 @@ int RegisterTestClass(const char* Name, Factory F) {
 } // namespace zqtest
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Chromium will not start as root with its sandbox on; only then is it switched off.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    zqsupport::PrepareQtStart();
     if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
         static char Runtime[] = "/tmp/zq-runtime-XXXXXX";
         if (mkdtemp(Runtime))
             qputenv("XDG_RUNTIME_DIR", Runtime);
     }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication App(argc, argv);
     Application = new TApplication;
     zqtest::InstallExceptionRecorder();
