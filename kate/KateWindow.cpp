@@ -7,11 +7,16 @@
 #include <KTextEditor/View>
 #include <KXMLGUIFactory>
 #include <QAction>
+#include <QApplication>
 #include <QDomDocument>
+#include <QEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "DesktopForm.h"
@@ -79,16 +84,38 @@ TKateWindow::TKateWindow(TKatePlugin* Plugin, KTextEditor::MainWindow* MainWindo
     for (KTextEditor::View* V : FMainWindow->views())
         WatchView(V);
     connect(FMainWindow, &KTextEditor::MainWindow::viewCreated, this, &TKateWindow::WatchView);
+    // An added action's key must not be swallowed by an enabled state of another moment.
+    qApp->installEventFilter(this);
+}
+
+bool TKateWindow::eventFilter(QObject* Obj, QEvent* E) {
+    if (E->type() != QEvent::ShortcutOverride || !Obj->isWidgetType() ||
+        static_cast<QWidget*>(Obj)->window() != FMainWindow->window())
+        return false;
+    const auto* K = static_cast<QKeyEvent*>(E);
+    const QKeySequence Pressed(int(K->modifiers()) | K->key());
+    std::optional<TEditorContext> Context;
+    for (const TEditorActionEntry& A : ActionsIn(InEditorContextMenu | InHostMenu))
+        if (A.Update && A.Action->shortcuts().contains(Pressed)) {
+            if (!Context)
+                Context = EditorContext();
+            UpdateAction(A, *Context);
+        }
+    return false;
 }
 
 TKateWindow::~TKateWindow() {
-    FPlugin->WindowGone(this);
-    for (const auto& T : FToolViews) {
-        if (T->Form)
-            Release(T->Form);
-        delete T->Container.data();
+    // Kate may delete the plugin before its views (at exit).
+    if (TKatePlugin::Instance() == FPlugin)
+        FPlugin->WindowGone(this);
+    while (!FToolViews.empty()) {
+        if (TDesktopForm* Form = FToolViews.back()->Form) {
+            Release(Form); // takes the form out and drops the tool view
+            continue;
+        }
+        delete FToolViews.back()->Container.data();
+        FToolViews.pop_back();
     }
-    FToolViews.clear();
     for (const QPointer<QAction>& A : FInMainWindow)
         if (A)
             FMainWindow->window()->removeAction(A);
@@ -311,11 +338,17 @@ void TKateWindow::Focus(TForm* Form) {
     }
     FMainWindow->showToolView(Container);
     Form->show();
-    QWidget* Focus = Form->focusWidget();
-    if (Focus && Form->isAncestorOf(Focus))
-        Focus->setFocus(Qt::ActiveWindowFocusReason);
-    else
-        Form->SetFocus();
+    // Once the menu that asked for it has closed and handed the focus back to the editor. The
+    // control last used gets it back if it takes keys (the page inside the browser hands the
+    // focus on to the form itself, where no key does anything).
+    QTimer::singleShot(0, Form, [Form] {
+        Form->window()->activateWindow();
+        QWidget* Focus = Form->focusWidget();
+        if (Focus && Form->isAncestorOf(Focus) && (Focus->focusPolicy() & Qt::TabFocus))
+            Focus->setFocus(Qt::ActiveWindowFocusReason);
+        else
+            Form->SetFocus();
+    });
 }
 
 void TKateWindow::Place(TDesktopForm* Form, const host::TWindowPlacement& P) {
@@ -377,8 +410,36 @@ void TKateWindow::RestoreFromSession() {
         // Shown before its state is loaded: the window fills its lists when it is shown.
         Place(Form, P);
         if (Guard)
-            Dispatch(Form, [&] { Form->LoadWindowState(FSession.get()); });
+            LoadStateOnceShown(Form);
     }
+}
+
+void TKateWindow::LoadStateOnceShown(TDesktopForm* Form) {
+    auto Load = [Window = QPointer<TKateWindow>(this), Form = QPointer<TDesktopForm>(Form)] {
+        if (Window && Form)
+            Dispatch(Form, [&] { Form->LoadWindowState(Window->FSession.get()); });
+    };
+    if (Form->isVisible()) {
+        Load();
+        return;
+    }
+    // Kate reads its session before it shows the main window: the window's own show handler
+    // (which fills its lists) runs first, the state is loaded right after it.
+    struct TShowWatch : QObject {
+        std::function<void()> Then;
+        bool eventFilter(QObject* Obj, QEvent* E) override {
+            if (E->type() == QEvent::Show) {
+                Obj->removeEventFilter(this);
+                QTimer::singleShot(0, Obj, Then);
+                deleteLater();
+            }
+            return false;
+        }
+    };
+    auto* Watch = new TShowWatch;
+    Watch->setParent(Form);
+    Watch->Then = Load;
+    Form->installEventFilter(Watch);
 }
 
 void TKateWindow::writeSessionConfig(KConfigGroup& Config) {

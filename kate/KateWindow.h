@@ -45,6 +45,7 @@ public:
     // desktop class.
     QWidget* ToolViewOf(TDesktopForm* Form);
 
+    bool eventFilter(QObject* Obj, QEvent* E) override;
     void readSessionConfig(const KConfigGroup& Config) override;
     void writeSessionConfig(KConfigGroup& Config) override;
 
@@ -57,6 +58,7 @@ private:
     void Embed(TToolView& T);
     static TEditorContext ContextOf(KTextEditor::View* View);
     void RestoreFromSession();
+    void LoadStateOnceShown(TDesktopForm* Form);
     void RebuildMenus();
     void WatchView(KTextEditor::View* View);
     void ContextMenuAboutToShow(KTextEditor::View* View, QMenu* Menu);
