@@ -185,8 +185,8 @@ QString SameFileError(const QString& SettingsFile, const QString& DesktopFile) {
     const QString Settings = WrittenFile(SettingsFile);
     const QString Desktop = WrittenFile(DesktopFile);
     bool Same = Settings == Desktop;
-    struct stat A {
-    }, B{};
+    struct stat A {};
+    struct stat B {};
     if (!Same && ::stat(QFile::encodeName(Settings).constData(), &A) == 0 &&
         ::stat(QFile::encodeName(Desktop).constData(), &B) == 0)
         Same = A.st_dev == B.st_dev && A.st_ino == B.st_ino; // hard links

@@ -44,7 +44,7 @@ TFileLock::TFileLock(const QString& File, int WaitMs) : TFileLock(File) {
 void TFileLock::TryOnce() {
     FBusy = false;
     const QByteArray Path = QFile::encodeName(FLockFile);
-    // A few rounds at most: each one means another holder removed the file just then.
+    // Another round only when a holder removed the file just as it was locked here.
     for (int Round = 0; Round < 100; ++Round) {
         // Non-blocking: whatever sits under that name, opening it must not hold the IDE up.
         int Fd = ::open(Path.constData(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -60,8 +60,8 @@ void TFileLock::TryOnce() {
             FBusy = errno == EWOULDBLOCK; // else a file system without locks: no lock
             return;
         }
-        struct stat Held {
-        }, Named{};
+        struct stat Held {};
+        struct stat Named {};
         if (::fstat(Fd, &Held) == 0 && ::stat(Path.constData(), &Named) == 0 &&
             Held.st_dev == Named.st_dev && Held.st_ino == Named.st_ino) {
             FFd = Fd;
