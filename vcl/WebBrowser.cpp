@@ -95,6 +95,10 @@ TWebBrowser::TWebBrowser(TComponent* AOwner) : TComponent(AOwner), D(std::make_u
         });
         return !Cancel;
     });
+    D->View->SetLoadFinishedHandler([this](bool Ok) {
+        if (OnPageLoaded)
+            Dispatch(Widget(), [&] { OnPageLoaded(Ok); });
+    });
     // The page takes every key itself, Enter in its forms included: no dialog keys from it.
     if (QWidget* W = Widget())
         W->setProperty("WantKeys", true);
@@ -175,6 +179,15 @@ void TWebBrowser::Navigate(const QString& URL) {
     if (Address.isEmpty())
         throw Exception("Cannot navigate to \"" + FromWide(URL) + "\": not a valid address");
     D->View->Navigate(Address);
+}
+
+void TWebBrowser::RunScript(const QString& Script,
+                            std::function<void(const QVariant& Result)> Done) {
+    // The view goes with the control, and drops an answer that comes after it.
+    D->View->RunScript(Script, [this, Done = std::move(Done)](const QVariant& Result) {
+        if (Done)
+            Dispatch(Widget(), [&] { Done(Result); });
+    });
 }
 
 void TWebBrowser::Refresh() {

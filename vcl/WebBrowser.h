@@ -66,6 +66,14 @@ public:
 
     TBeforeNavigate2 OnBeforeNavigate2;
 
+    // Runs Script on the page shown, in a world of its own that the page's scripts cannot reach;
+    // Done gets the script's result later, inside the layer's guard, unless the control is gone.
+    void RunScript(const QString& Script, std::function<void(const QVariant& Result)> Done);
+
+    // Raised when a page has finished loading (Ok false when it could not be loaded), inside
+    // the layer's guard.
+    std::function<void(bool Ok)> OnPageLoaded;
+
     // Whether the web engine library can be loaded (loads it when it can; the engine itself
     // starts with the first browser).
     static bool Available();

@@ -4,11 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -331,4 +336,103 @@ std::vector<TOpenSearchEngine> PresetEngines() {
     std::sort(Engines.begin(), Engines.end(),
               [](const auto& A, const auto& B) { return FoldCase(A.Name) < FoldCase(B.Name); });
     return Engines;
+}
+
+QString DescriptionLinksScript() {
+    // Read in a world of its own, so the page's scripts cannot change what the DOM says.
+    return QStringLiteral(
+        "(function () {"
+        "  var Found = [];"
+        "  var Links = document.querySelectorAll('link[rel][type][href]');"
+        "  for (var I = 0; I < Links.length; ++I) {"
+        "    var L = Links[I];"
+        "    if (L.type.trim().toLowerCase() !== 'application/opensearchdescription+xml')"
+        "      continue;"
+        "    if (L.rel.toLowerCase().split(/\\s+/).indexOf('search') < 0)"
+        "      continue;"
+        "    Found.push([String(L.title || ''), String(L.href)]);"
+        "  }"
+        "  return Found;"
+        "})()");
+}
+
+std::vector<TDescriptionLink> DescriptionLinks(const QVariant& ScriptResult) {
+    std::vector<TDescriptionLink> Links;
+    for (const QVariant& Entry : ScriptResult.toList()) {
+        const QVariantList Pair = Entry.toList();
+        if (Pair.size() != 2)
+            continue;
+        const QUrl Url(Pair.at(1).toString(), QUrl::StrictMode);
+        const QString Scheme = Url.scheme().toLower();
+        if (!Url.isValid() || Url.host().isEmpty() ||
+            (Scheme != QLatin1String("http") && Scheme != QLatin1String("https")))
+            continue;
+        if (std::any_of(Links.begin(), Links.end(),
+                        [&](const TDescriptionLink& L) { return L.Url == Url; }))
+            continue;
+        const QString Title = Pair.at(0).toString().simplified();
+        Links.push_back({Title.isEmpty() ? Url.host() : Title, Url});
+    }
+    return Links;
+}
+
+void FetchOpenSearchDescription(QObject* Context, const QUrl& Url,
+                                std::function<void(const TOpenSearchEngine& Engine)> Done,
+                                std::function<void(const AnsiString& Reason)> Failed) {
+    // The answers come from the event loop, never from inside the network's signals: the
+    // caller may open a modal dialog.
+    const auto Fail = [Context, Failed](const QString& Reason) {
+        QMetaObject::invokeMethod(
+            Context,
+            [Failed, Reason] {
+                if (Failed)
+                    Failed(FromWide(Reason));
+            },
+            Qt::QueuedConnection);
+    };
+    const QString Scheme = Url.scheme().toLower();
+    if (Scheme != QLatin1String("http") && Scheme != QLatin1String("https")) {
+        Fail(Tr("only http and https addresses are fetched."));
+        return;
+    }
+    // One manager per fetch, gone with it: no cookies or cache are kept between fetches.
+    auto* Network = new QNetworkAccessManager(Context);
+    QNetworkRequest Request(Url);
+    Request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    Request.setMaximumRedirectsAllowed(5);
+    Request.setTransferTimeout(COpenSearchTimeoutMs);
+    QNetworkReply* Reply = Network->get(Request);
+    auto TooLarge = std::make_shared<bool>(false);
+    QObject::connect(Reply, &QNetworkReply::downloadProgress, Reply,
+                     [Reply, TooLarge](qint64 Received, qint64 Total) {
+                         if (Received > COpenSearchMaxSize || Total > COpenSearchMaxSize) {
+                             *TooLarge = true;
+                             Reply->abort();
+                         }
+                     });
+    QObject::connect(Reply, &QNetworkReply::finished, Network, [=] {
+        Network->deleteLater();
+        if (*TooLarge)
+            return Fail(Tr("The description is larger than 64 KiB."));
+        if (Reply->error() == QNetworkReply::OperationCanceledError ||
+            Reply->error() == QNetworkReply::TimeoutError)
+            return Fail(Tr("The site did not send the description within %1 seconds.")
+                            .arg(COpenSearchTimeoutMs / 1000));
+        if (Reply->error() != QNetworkReply::NoError)
+            return Fail(Reply->errorString());
+        const QByteArray Document = Reply->read(COpenSearchMaxSize + 1);
+        try {
+            const TOpenSearchEngine Engine = ReadOpenSearchDescription(Document);
+            QMetaObject::invokeMethod(
+                Context,
+                [Done, Engine] {
+                    if (Done)
+                        Done(Engine);
+                },
+                Qt::QueuedConnection);
+        } catch (const EOpenSearchError& E) {
+            Fail(ToWide(E.Message()));
+        }
+    });
 }

@@ -3,6 +3,9 @@
 // share them: reading one into an engine of the list, and writing an engine as one.
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <functional>
 #include <vector>
 
 #include "Text.h"
@@ -45,3 +48,24 @@ TOpenSearchEngine ReadOpenSearchFile(const QString& Path);
 // (letter case aside); a file that cannot be read is left out with a warning.
 QString PresetFolder();
 std::vector<TOpenSearchEngine> PresetEngines();
+
+// A page's link to the description of a search engine it offers.
+struct TDescriptionLink {
+    QString Title; // the link's title, or the address's host when it has none
+    QUrl Url;
+};
+
+// A script to run on a page, and the links to descriptions read from what it gives back: only
+// http and https ones, each address once.
+QString DescriptionLinksScript();
+std::vector<TDescriptionLink> DescriptionLinks(const QVariant& ScriptResult);
+
+// The longest a description may take to arrive.
+constexpr int COpenSearchTimeoutMs = 5000;
+
+// Fetches the description at Url (http or https only, at most the cap, within the timeout) and
+// reads it. Done runs with the engine or Failed with the reason, later, from the event loop,
+// unless Context is gone by then.
+void FetchOpenSearchDescription(QObject* Context, const QUrl& Url,
+                                std::function<void(const TOpenSearchEngine& Engine)> Done,
+                                std::function<void(const AnsiString& Reason)> Failed);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -12,7 +13,9 @@
 #include <numbers>
 #include <string>
 
+#include "ControlText.h"
 #include "EditorService.h"
+#include "SearchEditFrm.h"
 #include "SearchEngineFrm.h"
 #include "SearchEngines.h"
 #include "ShellAndMessages.h"
@@ -232,6 +235,7 @@ void TZenquilForm::SetupLayout() {
     LinkToAction(mnuStayOnTop, StayOnTopCmd);
     vcl::SetPopupMenu(this, popRightClick);
     vcl::SetPopupMenu(Panel1, popRightClick);
+    connect(popRightClick, &QMenu::aboutToShow, this, [this] { UpdateDescriptionItems(); });
 
     // The standard action: select all of the focused edit control, if it is one.
     connect(EditSelectAll1, &QAction::triggered, this, [] {
@@ -268,6 +272,7 @@ void TZenquilForm::FormCreate(QObject* Sender) {
                 WebBrowserBeforeNavigate2(Sender, pDisp, URL, Flags, TargetFrameName, PostData,
                                           Headers, Cancel);
             };
+        FWebBrowser->OnPageLoaded = [this](bool) { FindDescriptionLinks(); };
         SetWebBrowserShowing(true);
         SetUseSameWindow(true);
     } catch (...) {
@@ -638,4 +643,95 @@ void TZenquilForm::SaveWindowState(TMemIniFile* Desktop, bool IsProject) {
             Desktop->WriteString(Saved, std::to_string(I), FromWide(cmbxQuery->itemText(I)));
     Desktop->WriteBool(Section, CIniUseSameWindow(), FUseSameWindow);
     Desktop->WriteBool(Section, CIniWebBrowserShowing(), FWebBrowserShowing);
+}
+
+// ---- Search engines the page offers
+
+namespace {
+
+QString SAddSearchEngine() {
+    return QCoreApplication::translate("ZenquilFrm", "Add Search Engine \"%1\"");
+}
+
+QString SCannotAddSearchEngine() {
+    return QCoreApplication::translate("ZenquilFrm", "Cannot add the search engine from %1: %2");
+}
+
+} // namespace
+
+void TZenquilForm::FindDescriptionLinks() {
+    FDescriptionLinks.clear();
+    FDescriptionPage.clear();
+    if (!FWebBrowser)
+        return;
+    const QString Page = FWebBrowser->GetWideStringProp(BrowserPropAddress);
+    FWebBrowser->RunScript(DescriptionLinksScript(), [this, Page](const QVariant& Result) {
+        FDescriptionLinks = DescriptionLinks(Result);
+        FDescriptionPage = Page;
+    });
+}
+
+void TZenquilForm::UpdateDescriptionItems() {
+    for (QAction* Item : FDescriptionItems)
+        delete Item;
+    FDescriptionItems.clear();
+    // Only what the page shown now offers.
+    if (!FWebBrowser || FDescriptionLinks.empty() ||
+        FDescriptionPage != FWebBrowser->GetWideStringProp(BrowserPropAddress))
+        return;
+    FDescriptionItems.push_back(popRightClick->addSeparator());
+    for (const TDescriptionLink& Link : FDescriptionLinks) {
+        QAction* Item = popRightClick->addAction(SAddSearchEngine().arg(Link.Title));
+        const QUrl Url = Link.Url;
+        connect(Item, &QAction::triggered, this,
+                [this, Url] { Dispatch(this, [&] { AddSearchEngineFrom(Url); }); });
+        FDescriptionItems.push_back(Item);
+    }
+}
+
+void TZenquilForm::AddSearchEngineFrom(const QUrl& Description) {
+    const QString From = Description.toDisplayString();
+    FetchOpenSearchDescription(
+        this, Description,
+        [this](const TOpenSearchEngine& Engine) {
+            Dispatch(this, [&] {
+                struct TFree {
+                    void operator()(TComponent* C) const { C->Free(); }
+                };
+                TStringList Engines, Keywords, Suggestions, SuggestionsOn;
+                LoadSearchEngines(Engines);
+                LoadSearchEngineKeywords(Keywords);
+                const std::unique_ptr<TSearchEditForm, TFree> Editor(
+                    TComponent::Create<TSearchEditForm>(this));
+                std::vector<AnsiString> Names;
+                for (int I = 0; I < Engines.Count(); ++I)
+                    Names.push_back(Engines.Names(I));
+                Editor->SetOtherEngineNames(std::move(Names));
+                Editor->SetOtherKeywords(Keywords);
+                vcl::SetText(Editor->edtEngineName, Engine.Name);
+                vcl::SetText(Editor->memUrl, Engine.SearchString);
+                vcl::SetText(Editor->edtKeyword, "");
+                if (Editor->ShowModal() != mrOk)
+                    return;
+                const AnsiString Name = vcl::Text(Editor->edtEngineName);
+                Engines.SetValues(Name, vcl::Text(Editor->memUrl));
+                Keywords.SetValues(Name, vcl::Text(Editor->edtKeyword));
+                SaveSearchEngines(Engines);
+                SaveSearchEngineKeywords(Keywords);
+                if (!Engine.Suggestions.empty()) {
+                    LoadEngineSuggestions(Suggestions, SuggestionsOn);
+                    Suggestions.SetValues(Name, Engine.Suggestions);
+                    SaveEngineSuggestions(Suggestions, SuggestionsOn);
+                }
+                SetSearchComboBox();
+                const int Added = IndexOfText(cmbxEngines, Name);
+                if (Added >= 0)
+                    cmbxEngines->setCurrentIndex(Added);
+            });
+        },
+        [this, From](const AnsiString& Reason) {
+            Dispatch(this, [&] {
+                throw Exception(FromWide(SCannotAddSearchEngine().arg(From, ToWide(Reason))));
+            });
+        });
 }

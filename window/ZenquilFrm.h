@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DockableForm.h"
+#include "OpenSearch.h"
 #include "StringList.h"
 #include "WebBrowser.h"
 #include "ui_ZenquilFrm.h"
@@ -90,9 +91,22 @@ protected:
     void SetupLayout() override;
     void CMDialogKey(TDialogKeyMessage& Msg) override;
 
+public:
+    // Fetches the description at Description and, once the user has confirmed the engine in
+    // the engine editor, adds it to the engine list.
+    void AddSearchEngineFrom(const QUrl& Description);
+
 private:
+    void FindDescriptionLinks();
+    void UpdateDescriptionItems();
+
     QAction* N1 = nullptr; // the popup menu's separator
     QPixmap FUpDownGlyph;  // btnUpDown's glyph bitmap
+    // The descriptions of search engines the page at FDescriptionPage offers, and the popup
+    // menu's items for them.
+    std::vector<TDescriptionLink> FDescriptionLinks;
+    QString FDescriptionPage;
+    std::vector<QAction*> FDescriptionItems;
 };
 
 extern TZenquilForm* ZenquilForm;

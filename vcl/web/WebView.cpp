@@ -10,6 +10,7 @@
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <exception>
@@ -90,6 +91,26 @@ public:
     void SetNavigationHandler(NavigationHandler Handler) override {
         if (FPage)
             FPage->Handler = std::move(Handler);
+    }
+
+    void SetLoadFinishedHandler(vcl::web::LoadFinishedHandler Handler) override {
+        if (!FPage)
+            return;
+        QObject::disconnect(FPage, &QWebEnginePage::loadFinished, nullptr, nullptr);
+        if (Handler)
+            QObject::connect(FPage, &QWebEnginePage::loadFinished, FPage, std::move(Handler));
+    }
+
+    void RunScript(const QString& Script, vcl::web::ScriptResultHandler Done) override {
+        if (!FPage)
+            return;
+        // The page may go before the engine answers; its answer is dropped then.
+        const QPointer<Page> Alive(FPage.data());
+        FPage->runJavaScript(Script, QWebEngineScript::ApplicationWorld,
+                             [Alive, Done = std::move(Done)](const QVariant& Result) {
+                                 if (Alive && Done)
+                                     Done(Result);
+                             });
     }
 
 private:

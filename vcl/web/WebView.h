@@ -3,6 +3,7 @@
 // engine: it loads the module the first time a browser is created and asks its one entry point
 // for a view behind this interface.
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 class QWidget;
@@ -20,6 +21,9 @@ constexpr int RedirectNavigation = 6;
 
 // Returns false to refuse the navigation.
 using NavigationHandler = std::function<bool(const NavigationRequest&)>;
+// A page has finished loading (Ok false when it could not be loaded).
+using LoadFinishedHandler = std::function<void(bool Ok)>;
+using ScriptResultHandler = std::function<void(const QVariant& Result)>;
 
 class View {
 public:
@@ -32,10 +36,14 @@ public:
     // Address of the page shown, fully encoded; empty before any page and for about:blank.
     virtual QString Url() const = 0;
     virtual void SetNavigationHandler(NavigationHandler Handler) = 0;
+    virtual void SetLoadFinishedHandler(LoadFinishedHandler Handler) = 0;
+    // Runs Script on the page shown in a world of its own, which the page's scripts cannot
+    // reach or change; Done gets the result, and is not called once the view is gone.
+    virtual void RunScript(const QString& Script, ScriptResultHandler Done) = 0;
 };
 
 // Changes whenever View does, so that a stale module is refused rather than misused.
-constexpr int InterfaceVersion = 1;
+constexpr int InterfaceVersion = 2;
 
 // The module's entry point: a new view, or nullptr with the reason in *Error.
 using CreateFunction = View* (*)(int Version, QString* Error);
