@@ -12,6 +12,7 @@ Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 
 import argparse
 import configparser
+import html
 import os
 import signal
 import sys
@@ -253,6 +254,75 @@ def run(s):
            ["Third", "Loop", "Second"], "the stored engine order after the second run")
 
 
+def offering_page(path, description):
+    """Results pages that advertise a search engine description, and the description."""
+    if path == "/engine.xml":
+        return description
+    return xsession.results_page(path).replace(
+        "<title>", '<link rel="search" type="application/opensearchdescription+xml" '
+        'href="/engine.xml" title="Loop Engine"><title>', 1)
+
+
+def run_discovery(s):
+    """A page advertises its engine; the user adds it from the window's popup menu, gives it
+    a keyword in the editor, and a search with that keyword reaches it."""
+    d = Driver(s)
+    url = s.server.url
+    s.settings = os.path.join(s.dir, "discovery.ini")
+    s.desktop = os.path.join(s.dir, "discovery.dsk")
+    with open(s.settings, "w", encoding="utf-8") as f:
+        f.write("[Zenquil SearchEngines]\nLoop=%s\n" % url("/search?q=%s"))
+    description = (
+        '<?xml version="1.0" encoding="UTF-8"?>'
+        '<OpenSearchDescription xmlns="http://a9.com/-/spec/opensearch/1.1/">'
+        "<ShortName>Found</ShortName>"
+        '<Url type="text/html" template="%s"/></OpenSearchDescription>'
+        % html.escape(url("/found?q={searchTerms}&n={count?}&geo={geo:box?}")))
+    s.server.page = lambda path: offering_page(path, description)
+    with s.server.lock:
+        s.server.requests.clear()
+
+    log("third run of hostide, a fresh desktop, a page that offers an engine")
+    ide = s.start_ide("run3")
+    d.wait_ready(ide)
+    win = d.open_from_menu()
+    s.key("Tab")
+    s.type("offer")
+    s.key("Return")
+    d.expect_requests(["/search?q=offer"], "the page that offers an engine")
+    time.sleep(1.0)  # the page has loaded and its links are read
+
+    # The window's popup menu, from a right click on its panel: the last item is the offer.
+    s.click(*s.control_centre(win, "Label1"), button=3)
+    time.sleep(0.6)
+    s.key("Up", "Return")
+    editor = s.wait_window(EDITOR)
+    s.wait_active(editor, "the engine editor filled in from the description")
+    d.expect_requests(["/search?q=offer", "/engine.xml"], "fetching the description")
+    # The name has the focus; the keyword field is the fourth stop.
+    s.key("Tab", "Tab", "Tab")
+    s.type("fd")
+    s.key("Return")
+    s.wait_gone(EDITOR)
+    d.back_in_window(win, "engine editor")
+    wanted = [("Loop", url("/search?q=%s")), ("Found", url("/found?q=%s&n=10"))]
+    stored = lambda: list(read_ini(s.settings)["Zenquil SearchEngines"].items())
+    try:
+        wait_for(lambda: stored() == wanted, 10, "the settings file")
+    except Failure:
+        expect(stored(), wanted, "the stored engine list after adding the offered engine")
+    expect(list(read_ini(s.settings)["Zenquil Search Engine Keywords"].items()), [("Found", "fd")],
+           "the stored keyword")
+    log("the offered engine was added with its keyword")
+
+    s.click(*s.control_centre(win, "cmbxQuery"))
+    d.search("fd two words")
+    d.expect_requests(["/search?q=offer", "/engine.xml", "/found?q=two+words&n=10"],
+                      "a search with the new engine's keyword")
+    log("the keyword search reached the added engine")
+    d.quit(ide)
+
+
 def main():
     global STARTED
     STARTED = time.monotonic()
@@ -280,10 +350,11 @@ def main():
         with xsession.Session(a.hostide, a.package, a.source, keep=a.keep) as session:
             try:
                 run(session)
+                run_discovery(session)
             except Failure as e:
                 signal.setitimer(signal.ITIMER_REAL, 0)
                 log("FAILED: %s" % e)
-                for label in ("run1", "run2"):
+                for label in ("run1", "run2", "run3"):
                     path = os.path.join(session.dir, label + ".err")
                     if os.path.exists(path):
                         with open(path, encoding="utf-8", errors="replace") as f:
