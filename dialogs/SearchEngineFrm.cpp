@@ -47,11 +47,9 @@ constexpr int CKeywordWidth = 70;
 enum TColumn { colName, colSearchString, colKeyword };
 constexpr int CSuggestionsRole = Qt::UserRole + 1;
 
-QString Tr(const char* Text) {
-    return QCoreApplication::translate("SearchEngineFrm", Text);
-}
 QString SDescriptionFiles() {
-    return Tr("Search engine descriptions (*.xml);;All files (*)");
+    return QCoreApplication::translate("SearchEngineFrm",
+                                       "Search engine descriptions (*.xml);;All files (*)");
 }
 
 } // namespace
@@ -285,8 +283,11 @@ TListItem* TSearchEngineForm::AddImported(const TOpenSearchEngine& Engine) {
     QString Name = ToWide(Engine.Name);
     // The engine list separates name and search string by the first "=".
     if (Name.contains(QLatin1Char('=')))
-        throw EOpenSearchError(FromWide(
-            Tr("The engine name \"%1\" holds \"=\", which an engine name cannot.").arg(Name)));
+        throw EOpenSearchError(
+            FromWide(QCoreApplication::translate(
+                         "SearchEngineFrm",
+                         "The engine name \"%1\" holds \"=\", which an engine name cannot.")
+                         .arg(Name)));
     const auto RowNamed = [this](const QString& N) -> TListItem* {
         for (int I = 0; I < lstvwSearchEngines->topLevelItemCount(); ++I)
             if (SameText(vcl::Text(lstvwSearchEngines->topLevelItem(I), colName), FromWide(N)))
@@ -299,14 +300,19 @@ TListItem* TSearchEngineForm::AddImported(const TOpenSearchEngine& Engine) {
         for (int N = 2; Numbered.isEmpty() || RowNamed(Numbered); ++N)
             Numbered = QStringLiteral("%1 (%2)").arg(Name).arg(N);
         QMessageBox Ask(QMessageBox::Question, windowTitle(),
-                        Tr("The list has an engine named \"%1\" already. Replace it, keep both "
-                           "(the new one as \"%2\") or skip the new one?")
+                        QCoreApplication::translate(
+                            "SearchEngineFrm",
+                            "The list has an engine named \"%1\" already. Replace it, keep both "
+                            "(the new one as \"%2\") or skip the new one?")
                             .arg(Existing->text(colName), Numbered),
                         QMessageBox::NoButton, this);
         Ask.setObjectName(QStringLiteral("AskReplace"));
-        QPushButton* Replace = Ask.addButton(Tr("&Replace"), QMessageBox::AcceptRole);
-        QPushButton* KeepBoth = Ask.addButton(Tr("&Keep Both"), QMessageBox::AcceptRole);
-        QPushButton* Skip = Ask.addButton(Tr("&Skip"), QMessageBox::RejectRole);
+        QPushButton* Replace = Ask.addButton(
+            QCoreApplication::translate("SearchEngineFrm", "&Replace"), QMessageBox::AcceptRole);
+        QPushButton* KeepBoth = Ask.addButton(
+            QCoreApplication::translate("SearchEngineFrm", "&Keep Both"), QMessageBox::AcceptRole);
+        QPushButton* Skip = Ask.addButton(QCoreApplication::translate("SearchEngineFrm", "&Skip"),
+                                          QMessageBox::RejectRole);
         Ask.setDefaultButton(Skip);
         Ask.setEscapeButton(Skip);
         Ask.exec();
@@ -325,7 +331,9 @@ TListItem* TSearchEngineForm::AddImported(const TOpenSearchEngine& Engine) {
 }
 
 void TSearchEngineForm::btnImportClick(QObject* /*Sender*/) {
-    QFileDialog Dialog(this, Tr("Import Search Engines"), QString(), SDescriptionFiles());
+    QFileDialog Dialog(this,
+                       QCoreApplication::translate("SearchEngineFrm", "Import Search Engines"),
+                       QString(), SDescriptionFiles());
     Dialog.setObjectName(QStringLiteral("ImportFiles"));
     Dialog.setFileMode(QFileDialog::ExistingFiles);
     if (Dialog.exec() != QDialog::Accepted)
@@ -345,7 +353,8 @@ void TSearchEngineForm::btnImportClick(QObject* /*Sender*/) {
         btnDelete->setEnabled(true);
     }
     if (!Refused.isEmpty())
-        throw Exception(FromWide(Tr("Not imported:\n%1").arg(Refused.join(QLatin1Char('\n')))));
+        throw Exception(FromWide(QCoreApplication::translate("SearchEngineFrm", "Not imported:\n%1")
+                                     .arg(Refused.join(QLatin1Char('\n')))));
 }
 
 void TSearchEngineForm::btnExportClick(QObject* /*Sender*/) {
@@ -354,7 +363,7 @@ void TSearchEngineForm::btnExportClick(QObject* /*Sender*/) {
         return;
     const std::unique_ptr<TEngineChoiceForm, TFreeForm> Choice(
         TComponent::Create<TEngineChoiceForm>(this));
-    Choice->setWindowTitle(Tr("Export Search Engines"));
+    Choice->setWindowTitle(QCoreApplication::translate("SearchEngineFrm", "Export Search Engines"));
     const TListItem* Selected = SelectedItem();
     for (int I = 0; I < Count; ++I) {
         const TListItem* Item = lstvwSearchEngines->topLevelItem(I);
@@ -363,7 +372,8 @@ void TSearchEngineForm::btnExportClick(QObject* /*Sender*/) {
     }
     if (Choice->ShowModal() != mrOk)
         return;
-    QFileDialog Dialog(this, Tr("Export Search Engines to Folder"));
+    QFileDialog Dialog(
+        this, QCoreApplication::translate("SearchEngineFrm", "Export Search Engines to Folder"));
     Dialog.setObjectName(QStringLiteral("ExportFolder"));
     Dialog.setFileMode(QFileDialog::Directory);
     Dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -393,17 +403,19 @@ void TSearchEngineForm::btnExportClick(QObject* /*Sender*/) {
         }
     }
     if (!Failed.isEmpty())
-        throw Exception(FromWide(Tr("Not exported:\n%1").arg(Failed.join(QLatin1Char('\n')))));
+        throw Exception(FromWide(QCoreApplication::translate("SearchEngineFrm", "Not exported:\n%1")
+                                     .arg(Failed.join(QLatin1Char('\n')))));
 }
 
 void TSearchEngineForm::btnPresetsClick(QObject* /*Sender*/) {
     const std::vector<TOpenSearchEngine> Presets = PresetEngines();
     if (Presets.empty())
-        throw Exception(FromWide(Tr("No preset engines were found in %1.")
-                                     .arg(QDir::toNativeSeparators(PresetFolder()))));
+        throw Exception(FromWide(
+            QCoreApplication::translate("SearchEngineFrm", "No preset engines were found in %1.")
+                .arg(QDir::toNativeSeparators(PresetFolder()))));
     const std::unique_ptr<TEngineChoiceForm, TFreeForm> Choice(
         TComponent::Create<TEngineChoiceForm>(this));
-    Choice->setWindowTitle(Tr("Add from Presets"));
+    Choice->setWindowTitle(QCoreApplication::translate("SearchEngineFrm", "Add from Presets"));
     for (const TOpenSearchEngine& E : Presets)
         Choice->AddChoice(E.Name, E.SearchString, false);
     if (Choice->ShowModal() != mrOk)

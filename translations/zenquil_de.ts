@@ -37,6 +37,111 @@
     </message>
 </context>
 <context>
+    <name>EngineChoiceForm</name>
+    <message>
+        <source>&amp;Engines (tick the ones you want):</source>
+        <translation>&amp;Suchmaschinen (die gewünschten ankreuzen):</translation>
+    </message>
+    <message>
+        <source>Engines to choose from</source>
+        <translation>Suchmaschinen zur Auswahl</translation>
+    </message>
+    <message>
+        <source>Engine Name</source>
+        <translation>Suchmaschine</translation>
+    </message>
+    <message>
+        <source>Search String</source>
+        <translation>Such-URL</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>EngineChoiceFrm</name>
+    <message>
+        <source>Tick at least one engine, or cancel.</source>
+        <translation>Kreuzen Sie mindestens eine Suchmaschine an, oder brechen Sie ab.</translation>
+    </message>
+</context>
+<context>
+    <name>OpenSearch</name>
+    <message>
+        <source>The description is larger than 64 KiB.</source>
+        <translation>Die Beschreibung ist größer als 64 KiB.</translation>
+    </message>
+    <message>
+        <source>The document is not an OpenSearch 1.1 description.</source>
+        <translation>Das Dokument ist keine OpenSearch-1.1-Beschreibung.</translation>
+    </message>
+    <message>
+        <source>The document is not well-formed XML (line %1: %2).</source>
+        <translation>Das Dokument ist kein wohlgeformtes XML (Zeile %1: %2).</translation>
+    </message>
+    <message>
+        <source>The description gives no name (ShortName).</source>
+        <translation>Die Beschreibung nennt keinen Namen (ShortName).</translation>
+    </message>
+    <message>
+        <source>The description needs the parameter &quot;%1&quot;, which cannot be filled in.</source>
+        <translation>Die Beschreibung braucht den Parameter „%1“, der nicht ausgefüllt werden kann.</translation>
+    </message>
+    <message>
+        <source>The description&apos;s address has no place for the search terms ({searchTerms}).</source>
+        <translation>Die Adresse der Beschreibung hat keinen Platz für die Suchbegriffe ({searchTerms}).</translation>
+    </message>
+    <message>
+        <source>The description&apos;s address is not an http or https address: %1</source>
+        <translation>Die Adresse der Beschreibung ist keine http- oder https-Adresse: %1</translation>
+    </message>
+    <message>
+        <source>The description&apos;s results are fetched with POST; only GET can be used.</source>
+        <translation>Die Ergebnisse der Beschreibung werden mit POST abgerufen; nur GET ist möglich.</translation>
+    </message>
+    <message>
+        <source>The description has no address for results (a Url of type text/html).</source>
+        <translation>Die Beschreibung hat keine Adresse für Ergebnisse (eine Url vom Typ text/html).</translation>
+    </message>
+    <message>
+        <source>The engine &quot;%1&quot; has no %s in its search string, so it cannot be written as a description.</source>
+        <translation>Die Suchmaschine „%1“ hat kein %s in ihrer Such-URL und kann daher nicht als Beschreibung geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>The engine &quot;%1&quot; holds control characters, which a description cannot hold.</source>
+        <translation>Die Suchmaschine „%1“ enthält Steuerzeichen, die eine Beschreibung nicht enthalten kann.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>not a file that can be read.</source>
+        <translation>keine Datei, die gelesen werden kann.</translation>
+    </message>
+    <message>
+        <source>only http and https addresses are fetched.</source>
+        <translation>nur http- und https-Adressen werden abgerufen.</translation>
+    </message>
+    <message>
+        <source>The site did not send the description within %1 seconds.</source>
+        <translation>Die Website hat die Beschreibung nicht innerhalb von %1 Sekunden gesendet.</translation>
+    </message>
+</context>
+<context>
     <name>SearchEditForm</name>
     <message>
         <source>Edit Search Engine</source>
@@ -74,6 +179,22 @@
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
+    <message>
+        <source>Address of a sample search</source>
+        <translation>Adresse einer Beispielsuche</translation>
+    </message>
+    <message>
+        <source>&amp;Keyword:</source>
+        <translation>&amp;Kürzel:</translation>
+    </message>
+    <message>
+        <source>Keyword</source>
+        <translation>Kürzel</translation>
+    </message>
+    <message>
+        <source>Type the keyword, a space and a query into the query box to search with this engine</source>
+        <translation>Geben Sie das Kürzel, ein Leerzeichen und die Suchbegriffe in das Suchfeld ein, um mit dieser Suchmaschine zu suchen</translation>
+    </message>
 </context>
 <context>
     <name>SearchEditFrm</name>
@@ -88,6 +209,22 @@
     <message>
         <source>There is already an engine named &quot;%1&quot;</source>
         <translation>Es gibt bereits eine Suchmaschine namens „%1“</translation>
+    </message>
+    <message>
+        <source>A search for &quot;%1&quot; opens:</source>
+        <translation>Eine Suche nach „%1“ öffnet:</translation>
+    </message>
+    <message>
+        <source>No %s in the search string: every search opens this address as it is:</source>
+        <translation>Kein %s in der Such-URL: jede Suche öffnet diese Adresse unverändert:</translation>
+    </message>
+    <message>
+        <source>A keyword must not contain spaces</source>
+        <translation>Ein Kürzel darf keine Leerzeichen enthalten</translation>
+    </message>
+    <message>
+        <source>The keyword &quot;%1&quot; is already used by the engine &quot;%2&quot;</source>
+        <translation>Das Kürzel „%1“ hat bereits die Suchmaschine „%2“</translation>
     </message>
 </context>
 <context>
@@ -155,6 +292,93 @@
     <message>
         <source>About</source>
         <translation>Über Zenquil</translation>
+    </message>
+    <message>
+        <source>Keyword</source>
+        <translation>Kürzel</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importieren</translation>
+    </message>
+    <message>
+        <source>I&amp;mport...</source>
+        <translation>I&amp;mportieren...</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>E&amp;xport...</source>
+        <translation>E&amp;xportieren...</translation>
+    </message>
+    <message>
+        <source>Add from presets</source>
+        <translation>Aus Vorlagen hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add from &amp;Presets...</source>
+        <translation>&amp;Vorlagen...</translation>
+    </message>
+</context>
+<context>
+    <name>SearchEngineFrm</name>
+    <message>
+        <source>Search engine descriptions (*.xml);;All files (*)</source>
+        <translation>Beschreibungen von Suchmaschinen (*.xml);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The engine name &quot;%1&quot; holds &quot;=&quot;, which an engine name cannot.</source>
+        <translation>Der Name „%1“ enthält „=“, was ein Name einer Suchmaschine nicht enthalten kann.</translation>
+    </message>
+    <message>
+        <source>The list has an engine named &quot;%1&quot; already. Replace it, keep both (the new one as &quot;%2&quot;) or skip the new one?</source>
+        <translation>Die Liste hat bereits eine Suchmaschine namens „%1“. Ersetzen, beide behalten (die neue als „%2“) oder die neue überspringen?</translation>
+    </message>
+    <message>
+        <source>&amp;Replace</source>
+        <translation>&amp;Ersetzen</translation>
+    </message>
+    <message>
+        <source>&amp;Keep Both</source>
+        <translation>&amp;Beide behalten</translation>
+    </message>
+    <message>
+        <source>&amp;Skip</source>
+        <translation>&amp;Überspringen</translation>
+    </message>
+    <message>
+        <source>Import Search Engines</source>
+        <translation>Suchmaschinen importieren</translation>
+    </message>
+    <message>
+        <source>Not imported:
+%1</source>
+        <translation>Nicht importiert:
+%1</translation>
+    </message>
+    <message>
+        <source>Export Search Engines</source>
+        <translation>Suchmaschinen exportieren</translation>
+    </message>
+    <message>
+        <source>Export Search Engines to Folder</source>
+        <translation>Suchmaschinen in einen Ordner exportieren</translation>
+    </message>
+    <message>
+        <source>Not exported:
+%1</source>
+        <translation>Nicht exportiert:
+%1</translation>
+    </message>
+    <message>
+        <source>No preset engines were found in %1.</source>
+        <translation>In %1 wurden keine Vorlagen für Suchmaschinen gefunden.</translation>
+    </message>
+    <message>
+        <source>Add from Presets</source>
+        <translation>Aus Vorlagen hinzufügen</translation>
     </message>
 </context>
 <context>
@@ -456,6 +680,19 @@
         <source>&quot;%1&quot; was not opened: Web Search opens only http and https addresses.</source>
         <extracomment>%1 is the address that was not opened.</extracomment>
         <translation>„%1“ wurde nicht geöffnet: Die Websuche öffnet nur http- und https-Adressen.</translation>
+    </message>
+    <message>
+        <source>Zenquil Search Engine Keywords</source>
+        <extracomment>Section of the IDE&apos;s settings file holding each engine&apos;s keyword. Part of the file format: do not translate it.</extracomment>
+        <translation>Zenquil Search Engine Keywords</translation>
+    </message>
+    <message>
+        <source>Add Search Engine &quot;%1&quot;</source>
+        <translation>Suchmaschine „%1“ hinzufügen</translation>
+    </message>
+    <message>
+        <source>Cannot add the search engine from %1: %2</source>
+        <translation>Die Suchmaschine von %1 kann nicht hinzugefügt werden: %2</translation>
     </message>
 </context>
 <context>

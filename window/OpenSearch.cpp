@@ -31,10 +31,6 @@ constexpr int CDefaultCount = 10;
 // text cannot hold it, as XML forbids the character.
 constexpr QChar CDropped(0x0001);
 
-QString Tr(const char* Text) {
-    return QCoreApplication::translate("OpenSearch", Text);
-}
-
 [[noreturn]] void Refuse(const QString& Reason) {
     throw EOpenSearchError(FromWide(Reason));
 }
@@ -62,13 +58,14 @@ int Offset(const QXmlStreamAttributes& A, const char* Name) {
 
 TDescription Parse(const QByteArray& Document) {
     if (Document.size() > COpenSearchMaxSize)
-        Refuse(Tr("The description is larger than 64 KiB."));
+        Refuse(QCoreApplication::translate("OpenSearch", "The description is larger than 64 KiB."));
     QXmlStreamReader Xml(Document);
     TDescription D;
     if (Xml.readNextStartElement()) {
         if (Xml.namespaceUri() != CNamespace ||
             Xml.name() != QLatin1String("OpenSearchDescription"))
-            Refuse(Tr("The document is not an OpenSearch 1.1 description."));
+            Refuse(QCoreApplication::translate(
+                "OpenSearch", "The document is not an OpenSearch 1.1 description."));
         while (Xml.readNextStartElement()) {
             if (Xml.namespaceUri() != CNamespace) {
                 Xml.skipCurrentElement();
@@ -98,11 +95,13 @@ TDescription Parse(const QByteArray& Document) {
     while (!Xml.atEnd() && !Xml.hasError())
         Xml.readNext();
     if (Xml.hasError())
-        Refuse(Tr("The document is not well-formed XML (line %1: %2).")
+        Refuse(QCoreApplication::translate("OpenSearch",
+                                           "The document is not well-formed XML (line %1: %2).")
                    .arg(Xml.lineNumber())
                    .arg(Xml.errorString()));
     if (D.ShortName.trimmed().isEmpty())
-        Refuse(Tr("The description gives no name (ShortName)."));
+        Refuse(QCoreApplication::translate("OpenSearch",
+                                           "The description gives no name (ShortName)."));
     return D;
 }
 
@@ -152,14 +151,17 @@ QString Fill(const TUrl& Url, const TDescription& D) {
         } else if (Optional) {
             Filled += CDropped;
         } else {
-            Refuse(Tr("The description needs the parameter \"%1\", which cannot be filled in.")
+            Refuse(QCoreApplication::translate(
+                       "OpenSearch",
+                       "The description needs the parameter \"%1\", which cannot be filled in.")
                        .arg(Name));
         }
     }
     Filled += QStringView(Url.Template).mid(At);
     if (!HasTerms)
-        Refuse(Tr("The description's address has no place for the search terms "
-                  "({searchTerms})."));
+        Refuse(QCoreApplication::translate(
+            "OpenSearch", "The description's address has no place for the search terms "
+                          "({searchTerms})."));
 
     const qsizetype Query = Filled.indexOf(QLatin1Char('?'));
     if (Query >= 0 && Filled.contains(CDropped)) {
@@ -181,8 +183,9 @@ QString Fill(const TUrl& Url, const TDescription& D) {
     const QString Address = Filled.trimmed();
     if (!Address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
         !Address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
-        Refuse(
-            Tr("The description's address is not an http or https address: %1").arg(Url.Template));
+        Refuse(QCoreApplication::translate(
+                   "OpenSearch", "The description's address is not an http or https address: %1")
+                   .arg(Url.Template));
     return Filled;
 }
 
@@ -231,10 +234,13 @@ TOpenSearchEngine ReadOpenSearchDescription(const QByteArray& Document) {
         }
     }
     if (Engine.SearchString.empty())
-        Refuse(SawResults ? Tr("The description's results are fetched with POST; only GET "
-                               "can be used.")
-                          : Tr("The description has no address for results (a Url of type "
-                               "text/html)."));
+        Refuse(SawResults
+                   ? QCoreApplication::translate(
+                         "OpenSearch", "The description's results are fetched with POST; only GET "
+                                       "can be used.")
+                   : QCoreApplication::translate(
+                         "OpenSearch", "The description has no address for results (a Url of type "
+                                       "text/html)."));
     for (const TUrl& Url : D.Urls) {
         if (Url.Type != CSuggestionType || !IsGet(Url))
             continue;
@@ -252,12 +258,16 @@ QByteArray WriteOpenSearchDescription(const TOpenSearchEngine& Engine) {
     const QString Name = ToWide(Engine.Name);
     const QString Results = ToTemplate(Engine.SearchString);
     if (Results.isEmpty())
-        Refuse(Tr("The engine \"%1\" has no %s in its search string, so it cannot be written as "
-                  "a description.")
+        Refuse(QCoreApplication::translate(
+                   "OpenSearch",
+                   "The engine \"%1\" has no %s in its search string, so it cannot be written as "
+                   "a description.")
                    .arg(Name));
     const QString Suggestions = ToTemplate(Engine.Suggestions);
     if (!FitsXml(Name) || !FitsXml(Results) || !FitsXml(Suggestions))
-        Refuse(Tr("The engine \"%1\" holds control characters, which a description cannot hold.")
+        Refuse(QCoreApplication::translate(
+                   "OpenSearch",
+                   "The engine \"%1\" holds control characters, which a description cannot hold.")
                    .arg(Name));
     QByteArray Document;
     QXmlStreamWriter Xml(&Document);
@@ -299,11 +309,12 @@ QString OpenSearchFileName(const AnsiString& EngineName) {
 
 TOpenSearchEngine ReadOpenSearchFile(const QString& Path) {
     const auto Fail = [&Path](const QString& Reason) {
-        Refuse(Tr("%1: %2").arg(QDir::toNativeSeparators(Path), Reason));
+        Refuse(QCoreApplication::translate("OpenSearch", "%1: %2")
+                   .arg(QDir::toNativeSeparators(Path), Reason));
     };
     // Not a device or a pipe, which could be read for ever.
     if (!QFileInfo(Path).isFile())
-        Fail(Tr("not a file that can be read."));
+        Fail(QCoreApplication::translate("OpenSearch", "not a file that can be read."));
     QFile File(Path);
     if (!File.open(QIODevice::ReadOnly))
         Fail(File.errorString());
@@ -392,7 +403,8 @@ void FetchOpenSearchDescription(QObject* Context, const QUrl& Url,
     };
     const QString Scheme = Url.scheme().toLower();
     if (Scheme != QLatin1String("http") && Scheme != QLatin1String("https")) {
-        Fail(Tr("only http and https addresses are fetched."));
+        Fail(QCoreApplication::translate("OpenSearch",
+                                         "only http and https addresses are fetched."));
         return;
     }
     // One manager per fetch, gone with it: no cookies or cache are kept between fetches.
@@ -414,11 +426,14 @@ void FetchOpenSearchDescription(QObject* Context, const QUrl& Url,
     QObject::connect(Reply, &QNetworkReply::finished, Network, [=] {
         Network->deleteLater();
         if (*TooLarge)
-            return Fail(Tr("The description is larger than 64 KiB."));
+            return Fail(QCoreApplication::translate("OpenSearch",
+                                                    "The description is larger than 64 KiB."));
         if (Reply->error() == QNetworkReply::OperationCanceledError ||
             Reply->error() == QNetworkReply::TimeoutError)
-            return Fail(Tr("The site did not send the description within %1 seconds.")
-                            .arg(COpenSearchTimeoutMs / 1000));
+            return Fail(
+                QCoreApplication::translate(
+                    "OpenSearch", "The site did not send the description within %1 seconds.")
+                    .arg(COpenSearchTimeoutMs / 1000));
         if (Reply->error() != QNetworkReply::NoError)
             return Fail(Reply->errorString());
         const QByteArray Document = Reply->read(COpenSearchMaxSize + 1);

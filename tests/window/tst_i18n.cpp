@@ -75,10 +75,14 @@ QList<Message> Catalogue(const QString& Path) {
 }
 
 // The names of the add-in's sections and keys.
-const char* const FileFormatNames[] = {
-    "Zenquil",           "Zenquil SearchEngines", "Zenquil Saved Queries",
-    "Last Query",        "Last Search Engine",    "Use Same Window",
-    "WebBrowser Showing"};
+const char* const FileFormatNames[] = {"Zenquil",
+                                       "Zenquil SearchEngines",
+                                       "Zenquil Saved Queries",
+                                       "Last Query",
+                                       "Last Search Engine",
+                                       "Use Same Window",
+                                       "WebBrowser Showing",
+                                       "Zenquil Search Engine Keywords"};
 
 // Texts of the form's labels, buttons, check boxes and column headers that do not fit into
 // their controls.
