@@ -1,14 +1,18 @@
 #include "WebBrowser.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
 #include <dlfcn.h>
 
 #include "Form.h"
+#include "ShellAndMessages.h"
 #include "web/WebView.h"
 
 static_assert(BrowserNavigateRedirect == vcl::web::RedirectNavigation);
@@ -63,6 +67,22 @@ vcl::web::CreateFunction LoadModule() {
     CannotCreate(Errors.join(QStringLiteral("; ")));
 }
 
+// Where a download goes: the user's answer to a save dialog that starts in the download folder.
+QString AskWhereToSave(QWidget* Parent, const QString& SuggestedName) {
+    QString Folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (Folder.isEmpty())
+        Folder = QDir::homePath();
+    const QString Name = QFileInfo(SuggestedName).fileName(); // never a path the site chose
+    return QFileDialog::getSaveFileName(
+        Parent, QCoreApplication::translate("TWebBrowser", "Save Download As"),
+        Name.isEmpty() ? Folder : QDir(Folder).filePath(Name));
+}
+
+bool SystemBrowserMayOpen(const QUrl& U) {
+    const QString Scheme = U.scheme().toLower();
+    return U.isValid() && (Scheme == QLatin1String("http") || Scheme == QLatin1String("https"));
+}
+
 } // namespace
 
 struct TWebBrowser::Impl {
@@ -99,6 +119,52 @@ TWebBrowser::TWebBrowser(TComponent* AOwner) : TComponent(AOwner), D(std::make_u
         if (OnPageLoaded)
             Dispatch(Widget(), [&] { OnPageLoaded(Ok); });
     });
+    vcl::web::ViewHandlers H;
+    H.NewWindow = [this](const QString& Url, bool UserInitiated) {
+        // A window a script opens by itself is dropped, as a popup blocker would; one the
+        // user asked for goes to the system's browser, where new windows belong.
+        const QUrl U(Url);
+        if (UserInitiated && SystemBrowserMayOpen(U))
+            ShellExecuteA(Widget(), "open", U.toEncoded().constData(), nullptr, nullptr, SW_SHOW);
+    };
+    H.Progress = [this](bool Loading, int Percent) {
+        if (OnLoadProgress)
+            Dispatch(Widget(), [&] { OnLoadProgress(Loading, Percent); });
+    };
+    H.Title = [this](const QString& Title) {
+        if (OnPageTitle)
+            Dispatch(Widget(), [&] { OnPageTitle(Title); });
+    };
+    H.LoadFailed = [this](const QString& Url, vcl::web::LoadError Kind, const QString& Reason) {
+        if (!OnLoadFailed || Kind == vcl::web::LoadError::None)
+            return;
+        const TLoadError K = Kind == vcl::web::LoadError::Network       ? TLoadError::Network
+                             : Kind == vcl::web::LoadError::Certificate ? TLoadError::Certificate
+                             : Kind == vcl::web::LoadError::HttpStatus  ? TLoadError::HttpStatus
+                                                                        : TLoadError::Other;
+        Dispatch(Widget(), [&] { OnLoadFailed(Url, K, Reason); });
+    };
+    H.Icon = [this](const QString& Url, const QIcon& Icon) {
+        if (OnPageIcon)
+            Dispatch(Widget(), [&] { OnPageIcon(Url, Icon); });
+    };
+    H.DownloadPath = [this](const QString&, const QString& SuggestedName) {
+        return AskWhereToSave(Widget(), SuggestedName);
+    };
+    H.Download = [this](const vcl::web::DownloadProgress& P) {
+        if (!OnDownload)
+            return;
+        TDownloadInfo D;
+        D.Id = P.Id;
+        D.URL = P.Url;
+        D.FileName = P.Path;
+        D.Received = P.Received;
+        D.Total = P.Total;
+        D.Status = TDownloadInfo::TStatus(int(P.Status));
+        D.Error = P.Error;
+        Dispatch(Widget(), [&] { OnDownload(D); });
+    };
+    D->View->SetHandlers(std::move(H));
     // The page takes every key itself, Enter in its forms included: no dialog keys from it.
     if (QWidget* W = Widget())
         W->setProperty("WantKeys", true);
@@ -192,6 +258,10 @@ void TWebBrowser::RunScript(const QString& Script,
 
 void TWebBrowser::Refresh() {
     D->View->Reload();
+}
+
+QString TWebBrowser::Title() const {
+    return D->View->Title();
 }
 
 QString TWebBrowser::GetWideStringProp(int DispId) const {

@@ -9,6 +9,11 @@
 //
 // Each browser has a private, off-the-record profile. A renderer that crashes takes only its
 // page down; the next Navigate starts a new one.
+//
+// A link that asks for a new window or tab goes to the system's browser (ShellExecuteA), when
+// the user followed it and it is an http or https address; the page stays. A download is
+// saved only where the user says in a save dialog, which offers the download folder.
+#include <QIcon>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -25,6 +30,18 @@ constexpr int BrowserPropAddress = 211;
 constexpr int BrowserPropVisible = 402;
 // The Flags of a navigation that is a server's redirect of the one before it.
 constexpr int BrowserNavigateRedirect = 6;
+
+enum class TLoadError { Network, Certificate, HttpStatus, Other };
+
+struct TDownloadInfo {
+    int Id = 0;       // one per download, for the life of the control
+    QString URL;      // what is downloaded
+    QString FileName; // where it is saved
+    qint64 Received = 0;
+    qint64 Total = -1; // -1 while unknown
+    enum TStatus { Running, Done, Failed, Cancelled } Status = Running;
+    QString Error; // for Failed
+};
 
 class VCL_EXPORT TWebBrowser : public TComponent {
 public:
@@ -64,7 +81,21 @@ public:
     QString GetWideStringProp(int DispId) const;
     bool GetWordBoolProp(int DispId) const;
 
+    // The page's title, empty before the first page.
+    QString Title() const;
+
     TBeforeNavigate2 OnBeforeNavigate2;
+    // The rest run inside the layer's guard too.
+    // Loading: Percent from 0 to 100 while Loading; Loading false once it ended.
+    std::function<void(bool Loading, int Percent)> OnLoadProgress;
+    std::function<void(const QString& Title)> OnPageTitle;
+    // A page that could not be shown (the engine's error page is shown in its place). A
+    // certificate the engine does not trust is refused, never accepted.
+    std::function<void(const QString& URL, TLoadError Kind, const QString& Reason)> OnLoadFailed;
+    // The site icon of the page at URL, once the engine has it (null when the site has none).
+    std::function<void(const QString& URL, const QIcon& Icon)> OnPageIcon;
+    // A download's progress, from the moment the user chose where to save it to its end.
+    std::function<void(const TDownloadInfo& Download)> OnDownload;
 
     // Runs Script on the page shown, in a world of its own that the page's scripts cannot reach;
     // Done gets the script's result later, inside the layer's guard, unless the control is gone.

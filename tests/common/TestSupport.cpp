@@ -7,6 +7,9 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -130,10 +133,47 @@ bool KillRenderer(QWidget* View) {
     return WaitFor([&] { return Page->property("renderProcessPid").toLongLong() != Pid; });
 }
 
-LoopbackServer::LoopbackServer() {
-    FServer.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&FServer, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* S = FServer.nextPendingConnection()) {
+namespace {
+
+// A server whose connections start with a TLS handshake, with the certificate in tls/.
+class TlsServer : public QTcpServer {
+public:
+    TlsServer() {
+        QFile Cert(QStringLiteral(ZQTEST_TLS_DIR "/loopback.crt"));
+        QFile Key(QStringLiteral(ZQTEST_TLS_DIR "/loopback.key"));
+        if (Cert.open(QIODevice::ReadOnly) && Key.open(QIODevice::ReadOnly)) {
+            FCertificate = QSslCertificate(&Cert, QSsl::Pem);
+            FKey = QSslKey(&Key, QSsl::Rsa, QSsl::Pem);
+        }
+    }
+
+protected:
+    void incomingConnection(qintptr Descriptor) override {
+        auto* Socket = new QSslSocket(this);
+        if (!Socket->setSocketDescriptor(Descriptor)) {
+            delete Socket;
+            return;
+        }
+        Socket->setLocalCertificate(FCertificate);
+        Socket->setPrivateKey(FKey);
+        Socket->startServerEncryption();
+        addPendingConnection(Socket);
+    }
+
+private:
+    QSslCertificate FCertificate;
+    QSslKey FKey;
+};
+
+} // namespace
+
+LoopbackServer::LoopbackServer(bool Tls)
+    : FServer(Tls ? std::unique_ptr<QTcpServer>(std::make_unique<TlsServer>())
+                  : std::make_unique<QTcpServer>()),
+      FTls(Tls) {
+    FServer->listen(QHostAddress::LocalHost, 0);
+    QObject::connect(FServer.get(), &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* S = FServer->nextPendingConnection()) {
             auto Buffer = std::make_shared<QByteArray>();
             QObject::connect(S, &QTcpSocket::readyRead, S, [this, S, Buffer] {
                 Buffer->append(S->readAll());
@@ -143,13 +183,15 @@ LoopbackServer::LoopbackServer() {
                 const QList<QByteArray> Line = Buffer->left(Buffer->indexOf("\r\n")).split(' ');
                 const QString Target = Line.size() > 1 ? QString::fromLatin1(Line[1]) : QString();
                 Buffer->remove(0, End + 4);
+                const QString Path = Target.section(QLatin1Char('?'), 0, 0);
                 QByteArray Body;
                 QByteArray Status = "200 OK";
                 QByteArray Type = "text/html; charset=utf-8";
                 QByteArray Location;
-                const QString Path = Target.section(QLatin1Char('?'), 0, 0);
-                if (Target == QLatin1String("/favicon.ico")) {
+                if (Path == QLatin1String("/favicon.ico")) {
+                    FIconRequests << Target;
                     Type = "image/x-icon";
+                    Body = Pages.value(Path);
                 } else if (Redirects.contains(Path)) {
                     FRequests << Target;
                     Status = "302 Found";
@@ -161,9 +203,13 @@ LoopbackServer::LoopbackServer() {
                                : "<html><body>page " + Target.toHtmlEscaped().toUtf8() +
                                      "</body></html>";
                 }
+                if (Silent.contains(Path))
+                    return;
+                const bool Cut = Truncated.contains(Path);
                 S->write("HTTP/1.1 " + Status + "\r\n" + Location + "Content-Type: " + Type +
-                         "\r\nContent-Length: " + QByteArray::number(Body.size()) +
-                         "\r\nConnection: close\r\n\r\n" + Body);
+                         "\r\nContent-Length: " + QByteArray::number(Body.size() * (Cut ? 2 : 1)) +
+                         "\r\n" + Headers.value(Path) + "Connection: close\r\n\r\n" + Body);
+                // Closing early is what breaks a Truncated answer off.
                 S->disconnectFromHost();
             });
             QObject::connect(S, &QTcpSocket::disconnected, S, &QObject::deleteLater);
@@ -171,17 +217,26 @@ LoopbackServer::LoopbackServer() {
     });
 }
 
+LoopbackServer::~LoopbackServer() = default;
+
 quint16 LoopbackServer::Port() const {
-    return FServer.serverPort();
+    return FServer->serverPort();
 }
 QString LoopbackServer::Url(const QString& PathAndQuery) const {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(Port()).arg(PathAndQuery);
+    return QStringLiteral("%1://127.0.0.1:%2%3")
+        .arg(FTls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(Port())
+        .arg(PathAndQuery);
 }
 QStringList LoopbackServer::Requests() const {
     return FRequests;
 }
+QStringList LoopbackServer::IconRequests() const {
+    return FIconRequests;
+}
 void LoopbackServer::ClearRequests() {
     FRequests.clear();
+    FIconRequests.clear();
 }
 
 RecordingOpener::RecordingOpener() : FOldPath(qgetenv("PATH")) {

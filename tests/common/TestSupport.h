@@ -71,20 +71,29 @@ bool WaitFor(const std::function<bool()>& Cond, int TimeoutMs = 10000);
 
 // A loopback HTTP server (127.0.0.1, a free port) that records request targets, answers a
 // path in Redirects with a redirect (302) to its target, and serves pages from Pages by path
-// (anything else: a small page naming the path).
+// (anything else: a small page naming the path). With Tls it speaks https with a self-signed
+// certificate that no browser trusts.
 class LoopbackServer : public QObject {
 public:
-    LoopbackServer();
+    explicit LoopbackServer(bool Tls = false);
+    ~LoopbackServer() override;
     quint16 Port() const;
     QString Url(const QString& PathAndQuery) const;
-    QStringList Requests() const; // request targets, in order ("/search?q=two+words")
+    QStringList Requests() const;     // request targets, in order ("/search?q=two+words")
+    QStringList IconRequests() const; // requests for /favicon.ico, kept apart
     void ClearRequests();
     QMap<QString, QByteArray> Pages;
     QMap<QString, QByteArray> Redirects; // path -> the Location sent
+    // Raw header lines ("Name: value\r\n") added to the answer for a path.
+    QMap<QString, QByteArray> Headers;
+    // Paths answered never (the connection stays open and silent), and paths whose answer
+    // announces twice its length and breaks off after the first half.
+    QStringList Silent, Truncated;
 
 private:
-    QTcpServer FServer;
-    QStringList FRequests;
+    std::unique_ptr<QTcpServer> FServer;
+    bool FTls = false;
+    QStringList FRequests, FIconRequests;
 };
 
 // A recording xdg-open first on PATH: every call appends its arguments, one line per call,

@@ -1,7 +1,12 @@
 // The browser control against the real web engine and a loopback server.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <csignal>
@@ -188,20 +193,187 @@ private slots:
         QVERIFY(!Seen[1].Frame);
     }
 
-    // A link the user clicks, in the same window or asking for a new one: both are shown
-    // here and pass through the event first.
-    void followedLinkIsReported_data() {
-        QTest::addColumn<QByteArray>("Target");
-        QTest::newRow("same window") << QByteArray();
-        QTest::newRow("new window") << QByteArray("target='_blank'");
-    }
     void followedLinkIsReported() {
-        QFETCH(QByteArray, Target);
-        Server.Pages["/links"] = QByteArray(LinkPage).replace("%1", Target);
+        Server.Pages["/links"] = QByteArray(LinkPage).replace("%1", "");
         QVERIFY(Open("/links"));
         QVERIFY(ClickPageUntil([&] { return SeenUrl(Server.Url("/linked")); }));
         QVERIFY(zqtest::WaitFor([&] { return Location() == Server.Url("/linked"); }));
         QVERIFY(Server.Requests().contains("/linked"));
+    }
+
+    // A link the user follows into a new window or tab goes to the system's browser as one
+    // argument; the page stays, and only http and https addresses leave it. A window a
+    // script opens by itself goes nowhere.
+    void newWindowGoesToSystemBrowser_data() {
+        QTest::addColumn<QByteArray>("Link");
+        QTest::addColumn<QString>("Opened"); // what reaches the opener, or empty
+        QTest::newRow("target _blank")
+            << QByteArray("href='/linked?a=1&b=%C3%A9' target='_blank'") << "/linked?a=1&b=%C3%A9";
+        QTest::newRow("window.open on click")
+            << QByteArray("href='#' onclick=\"window.open('/opened');return false\"") << "/opened";
+        QTest::newRow("file scheme")
+            << QByteArray("href='file:///etc/passwd' target='_blank'") << QString();
+    }
+    void newWindowGoesToSystemBrowser() {
+        QFETCH(QByteArray, Link);
+        QFETCH(QString, Opened);
+        zqtest::RecordingOpener Opener;
+        Server.Pages["/links"] = "<html><body style='margin:0'><a " + Link +
+                                 " style='display:block;width:400px;height:300px'>link</a>"
+                                 "<script>window.open('/popup')</script></body></html>";
+        QVERIFY(Open("/links"));
+        const size_t Windows = QApplication::topLevelWidgets().size();
+        if (Opened.isEmpty()) {
+            for (int Click = 0; Click < 3; ++Click)
+                QTest::mouseClick(Browser->Widget()->focusProxy(), Qt::LeftButton, {},
+                                  QPoint(100, 100));
+            QTest::qWait(500);
+            QVERIFY(Opener.Calls().empty());
+        } else {
+            QVERIFY(ClickPageUntil([&] { return !Opener.Calls().empty(); }));
+            QTest::qWait(300);
+            QCOMPARE(Opener.Calls(), std::vector<QStringList>{{Server.Url(Opened)}});
+        }
+        QCOMPARE(Location(), Server.Url("/links"));
+        QCOMPARE(Server.Requests(), QStringList{"/links"});
+        QCOMPARE(size_t(QApplication::topLevelWidgets().size()), Windows);
+    }
+
+    // Loading shows from its start to its end; the title is the page's own.
+    void progressAndTitle() {
+        std::vector<std::pair<bool, int>> Progress;
+        QStringList Titles;
+        Browser->OnLoadProgress = [&](bool Loading, int Percent) {
+            Progress.emplace_back(Loading, Percent);
+        };
+        Browser->OnPageTitle = [&](const QString& T) { Titles << T; };
+        QCOMPARE(Browser->Title(), QString());
+        Server.Pages["/titled"] = "<html><head><title>Results &amp; more</title></head></html>";
+        QVERIFY(Open("/titled"));
+        QVERIFY(zqtest::WaitFor([&] { return !Progress.empty() && !Progress.back().first; }));
+        QCOMPARE(Progress.front(), std::make_pair(true, 0));
+        QCOMPARE(Progress.back(), std::make_pair(false, 100));
+        QVERIFY(zqtest::WaitFor([&] { return Titles.contains("Results & more"); }));
+        QCOMPARE(Browser->Title(), QStringLiteral("Results & more"));
+    }
+
+    // A page that cannot be had is reported with its reason and the engine's error page shows;
+    // a certificate nobody trusts is refused, so the page never reaches the server. A
+    // navigation the handler refused is no failure.
+    void failedPageIsReported_data() {
+        QTest::addColumn<QString>("Case");
+        QTest::addColumn<int>("Kind");
+        QTest::newRow("connection refused") << "refused" << int(TLoadError::Network);
+        QTest::newRow("untrusted certificate") << "certificate" << int(TLoadError::Certificate);
+    }
+    void failedPageIsReported() {
+        QFETCH(QString, Case);
+        QFETCH(int, Kind);
+        struct Failure {
+            QString Url;
+            TLoadError Kind;
+            QString Reason;
+        };
+        std::vector<Failure> Failures;
+        Browser->OnLoadFailed = [&](const QString& U, TLoadError K, const QString& R) {
+            Failures.push_back({U, K, R});
+        };
+        QString Url;
+        std::unique_ptr<zqtest::LoopbackServer> Tls;
+        if (Case == "refused") {
+            QTcpServer Closed;
+            QVERIFY(Closed.listen(QHostAddress::LocalHost, 0));
+            Url = QStringLiteral("http://127.0.0.1:%1/gone").arg(Closed.serverPort());
+        } else {
+            Tls = std::make_unique<zqtest::LoopbackServer>(true);
+            Url = Tls->Url("/secret");
+        }
+        Browser->Navigate(Url);
+        QVERIFY(zqtest::WaitFor([&] { return !Failures.empty(); }));
+        QCOMPARE(Failures.size(), size_t(1));
+        QCOMPARE(Failures[0].Url, Url);
+        QCOMPARE(int(Failures[0].Kind), Kind);
+        QVERIFY(!Failures[0].Reason.isEmpty());
+        if (Tls)
+            QVERIFY(Tls->Requests().isEmpty());
+
+        RefuseContaining = "/refused";
+        Browser->Navigate(Server.Url("/refused"));
+        QVERIFY(zqtest::WaitFor([&] { return SeenUrl(Server.Url("/refused")); }));
+        QVERIFY(Open("/fine"));
+        QCOMPARE(Failures.size(), size_t(1));
+    }
+
+    // A download asks where to save it, starting in the download folder with the site's
+    // name for it, and is saved there and nowhere else; cancelling the question cancels it.
+    void downloadAsksWhereToSave_data() {
+        QTest::addColumn<QString>("Answer"); // "save", "cancel"
+        QTest::addColumn<bool>("BrokenOff"); // the server stops half-way
+        QTest::addColumn<int>("Status");
+        QTest::newRow("saved") << "save" << false << int(TDownloadInfo::Done);
+        QTest::newRow("dialog cancelled") << "cancel" << false << -1;
+        QTest::newRow("broken off") << "save" << true << int(TDownloadInfo::Failed);
+    }
+    void downloadAsksWhereToSave() {
+        QFETCH(QString, Answer);
+        QFETCH(bool, BrokenOff);
+        QFETCH(int, Status);
+        QTemporaryDir Home, Elsewhere;
+        EnvOverride HomeEnv("HOME", Home.path().toLocal8Bit());
+        EnvOverride ConfigEnv("XDG_CONFIG_HOME", Home.filePath("config").toLocal8Bit());
+        QDir(Home.path()).mkpath("Downloads");
+        const QByteArray Bytes = QByteArray("report\0\xff", 8).repeated(5000);
+        Server.Pages["/file"] = Bytes;
+        Server.Headers["/file"] = "Content-Disposition: attachment; filename=\"../report.bin\"\r\n";
+        if (BrokenOff)
+            Server.Truncated << "/file";
+        std::vector<TDownloadInfo> Reports;
+        Browser->OnDownload = [&](const TDownloadInfo& D) { Reports.push_back(D); };
+        const QString Target = Elsewhere.filePath("saved.bin");
+        QString Offered;
+        bool Asked = false;
+        zqtest::AnswerNextModal([&](QWidget* Modal) {
+            auto* Dialog = qobject_cast<QFileDialog*>(Modal);
+            QVERIFY(Dialog);
+            Asked = true;
+            const QString Selected = Dialog->selectedFiles().value(0);
+            Offered = QFileInfo(Selected).isAbsolute()
+                          ? Selected
+                          : QDir(Dialog->directory()).filePath(Selected);
+            if (Answer == "save") {
+                Dialog->selectFile(Target);
+                static_cast<QDialog*>(Dialog)->accept();
+            } else {
+                Dialog->reject();
+            }
+        });
+        Browser->Navigate(Server.Url("/file"));
+        QVERIFY(zqtest::WaitFor([&] { return Asked; }));
+        QCOMPARE(Offered, QDir(Home.path()).filePath("Downloads/report.bin"));
+        if (Status < 0) {
+            QTest::qWait(500);
+            QVERIFY(Reports.empty());
+            QVERIFY(QDir(Elsewhere.path()).isEmpty());
+            QVERIFY(QDir(Home.filePath("Downloads")).isEmpty());
+            return;
+        }
+        QVERIFY(zqtest::WaitFor(
+            [&] { return !Reports.empty() && Reports.back().Status != TDownloadInfo::Running; },
+            20000));
+        QCOMPARE(int(Reports.back().Status), Status);
+        QCOMPARE(Reports.back().FileName, Target);
+        QCOMPARE(Reports.back().URL, Server.Url("/file"));
+        QVERIFY(QDir(Home.filePath("Downloads")).isEmpty());
+        if (Status == TDownloadInfo::Done) {
+            QFile Saved(Target);
+            QVERIFY(Saved.open(QIODevice::ReadOnly));
+            QCOMPARE(Saved.readAll(), Bytes);
+            QCOMPARE(Reports.back().Received, qint64(Bytes.size()));
+        } else {
+            QVERIFY(!Reports.back().Error.isEmpty());
+            QVERIFY(!QFileInfo::exists(Target));
+        }
+        QCOMPARE(Location(), QString()); // the download is no page
     }
 
     void cancelRefusesNavigation() {

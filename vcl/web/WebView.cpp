@@ -7,13 +7,23 @@
 #include <QPointer>
 #include <QThread>
 #include <QUrl>
+#include <QWebEngineCertificateError>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+#else
+#include <QWebEngineDownloadItem>
+#endif
 #include <exception>
+#include <map>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -23,22 +33,103 @@ using vcl::web::NavigationRequest;
 
 static_assert(vcl::web::RedirectNavigation == QWebEnginePage::NavigationTypeRedirect);
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+using DownloadRequest = QWebEngineDownloadRequest;
+#else
+using DownloadRequest = QWebEngineDownloadItem;
+#endif
+
 class Page : public QWebEnginePage {
 public:
     Page(QWebEngineProfile* Profile, QObject* Parent) : QWebEnginePage(Profile, Parent) {}
     NavigationHandler Handler;
+    std::function<void(const QUrl& Url, bool UserInitiated)> NewWindow;
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 5 tells a failed load without its reason: the handler's refusals and the certificates
+    // refused are remembered to tell them apart.
+    bool Refused = false;
+    QString CertificateProblem;
+#endif
 
 protected:
     bool acceptNavigationRequest(const QUrl& Url, NavigationType Type, bool MainFrame) override {
         if (!Handler)
             return true;
-        return Handler({QString::fromUtf8(Url.toEncoded()), int(Type), MainFrame});
+        const bool Accepted = Handler({QString::fromUtf8(Url.toEncoded()), int(Type), MainFrame});
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+        if (MainFrame)
+            Refused = !Accepted;
+#endif
+        return Accepted;
     }
 
-    // A link that asks for a new window (target="_blank", window.open) opens here instead, so
-    // that it is not silently dropped and still passes through the navigation handler.
-    QWebEnginePage* createWindow(WebWindowType) override { return this; }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // No window of the engine's own: a request for one reaches newWindowRequested, whose
+    // handler decides where the address goes.
+    QWebEnginePage* createWindow(WebWindowType) override {
+        return nullptr;
+    }
+#else
+    QWebEnginePage* createWindow(WebWindowType) override;
+
+    // Refused outright: the engine then shows its error page.
+    bool certificateError(const QWebEngineCertificateError& Error) override {
+        CertificateProblem = Error.errorDescription();
+        return false;
+    }
+#endif
 };
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+// Qt 5 needs a page for a new window before it says where that window goes: this one takes
+// the first address asked of it, hands it on, and goes.
+class WindowCatcher : public QWebEnginePage {
+public:
+    explicit WindowCatcher(Page* Opener)
+        : QWebEnginePage(Opener->profile(), Opener), FOpener(Opener) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& Url, NavigationType Type, bool) override {
+        if (FOpener && FOpener->NewWindow && !FDone)
+            FOpener->NewWindow(Url, Type == NavigationTypeLinkClicked);
+        FDone = true;
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<Page> FOpener;
+    bool FDone = false;
+};
+
+QWebEnginePage* Page::createWindow(WebWindowType) {
+    return new WindowCatcher(this);
+}
+#else
+vcl::web::LoadError KindOf(QWebEngineLoadingInfo::ErrorDomain Domain) {
+    using vcl::web::LoadError;
+    switch (Domain) {
+    case QWebEngineLoadingInfo::NoErrorDomain:
+        return LoadError::None;
+    case QWebEngineLoadingInfo::ConnectionErrorDomain:
+    case QWebEngineLoadingInfo::DnsErrorDomain:
+    case QWebEngineLoadingInfo::HttpErrorDomain:
+    case QWebEngineLoadingInfo::FtpErrorDomain:
+        return LoadError::Network;
+    case QWebEngineLoadingInfo::CertificateErrorDomain:
+        return LoadError::Certificate;
+    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+        return LoadError::HttpStatus;
+    case QWebEngineLoadingInfo::InternalErrorDomain:
+        break;
+    }
+    return LoadError::Other;
+}
+
+// The network layer's code for a load that was stopped (refused by the handler, or replaced
+// by another navigation): not a failure the user needs to hear of.
+constexpr int AbortedCode = -3;
+#endif
 
 class WebView final : public vcl::web::View {
 public:
@@ -60,6 +151,7 @@ public:
                                       int(Status), Code);
                          });
         FView->setPage(FPage);
+        Connect(Profile);
     }
     ~WebView() override { delete FView.data(); }
 
@@ -94,11 +186,8 @@ public:
     }
 
     void SetLoadFinishedHandler(vcl::web::LoadFinishedHandler Handler) override {
-        if (!FPage)
-            return;
-        QObject::disconnect(FPage, &QWebEnginePage::loadFinished, nullptr, nullptr);
-        if (Handler)
-            QObject::connect(FPage, &QWebEnginePage::loadFinished, FPage, std::move(Handler));
+        // Kept, not connected: one connection to the engine's signal serves every handler.
+        FLoadFinished = std::move(Handler);
     }
 
     void RunScript(const QString& Script, vcl::web::ScriptResultHandler Done) override {
@@ -113,9 +202,208 @@ public:
                              });
     }
 
+    void SetHandlers(vcl::web::ViewHandlers Handlers) override { FHandlers = std::move(Handlers); }
+
+    QString Title() const override {
+        if (!FPage || Url().isEmpty())
+            return {};
+        return FPage->title();
+    }
+
 private:
+    void Connect(QWebEngineProfile* Profile) {
+        using vcl::web::DownloadProgress;
+        FPage->NewWindow = [this](const QUrl& Url, bool UserInitiated) {
+            if (FHandlers.NewWindow)
+                FHandlers.NewWindow(QString::fromUtf8(Url.toEncoded()), UserInitiated);
+        };
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        QObject::connect(FPage, &QWebEnginePage::newWindowRequested, FPage,
+                         [this](QWebEngineNewWindowRequest& Request) {
+                             if (FPage && FPage->NewWindow)
+                                 FPage->NewWindow(Request.requestedUrl(),
+                                                  Request.isUserInitiated());
+                         });
+#endif
+        QObject::connect(FPage, &QWebEnginePage::loadStarted, FPage, [this] {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+            FPage->CertificateProblem.clear();
+#endif
+            if (FHandlers.Progress)
+                FHandlers.Progress(true, 0);
+        });
+        QObject::connect(FPage, &QWebEnginePage::loadProgress, FPage, [this](int Percent) {
+            if (FHandlers.Progress)
+                FHandlers.Progress(true, Percent);
+        });
+        QObject::connect(FPage, &QWebEnginePage::loadFinished, FPage, [this](bool Ok) {
+            if (FHandlers.Progress)
+                FHandlers.Progress(false, 100);
+            if (FLoadFinished)
+                FLoadFinished(Ok);
+            if (!FPage)
+                return;
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+            if (Ok || FPage->Refused || !FHandlers.LoadFailed)
+                return;
+            const QString Url = QString::fromUtf8(FPage->requestedUrl().toEncoded());
+            if (!FPage->CertificateProblem.isEmpty())
+                FHandlers.LoadFailed(Url, vcl::web::LoadError::Certificate,
+                                     FPage->CertificateProblem);
+            else
+                FHandlers.LoadFailed(Url, vcl::web::LoadError::Network,
+                                     QStringLiteral("the server could not be reached"));
+#else
+                // The reason comes with loadingChanged.
+#endif
+        });
+        QObject::connect(FPage, &QWebEnginePage::titleChanged, FPage, [this](const QString& T) {
+            if (FHandlers.Title)
+                FHandlers.Title(T);
+        });
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        QObject::connect(FPage, &QWebEnginePage::loadingChanged, FPage,
+                         [this](const QWebEngineLoadingInfo& I) {
+                             if (I.status() != QWebEngineLoadingInfo::LoadFailedStatus ||
+                                 I.errorCode() == AbortedCode || !FHandlers.LoadFailed)
+                                 return;
+                             FHandlers.LoadFailed(QString::fromUtf8(I.url().toEncoded()),
+                                                  KindOf(I.errorDomain()), I.errorString());
+                         });
+        // Refused outright, never deferred: the engine then shows its error page and reports
+        // the failed load like any other.
+        QObject::connect(FPage, &QWebEnginePage::certificateError, FPage,
+                         [](const QWebEngineCertificateError& Error) {
+                             QWebEngineCertificateError(Error).rejectCertificate();
+                         });
+#endif
+        QObject::connect(FPage, &QWebEnginePage::iconChanged, FPage, [this](const QIcon& Icon) {
+            if (FHandlers.Icon && FPage)
+                FHandlers.Icon(QString::fromUtf8(FPage->url().toEncoded()), Icon);
+        });
+        QObject::connect(Profile, &QWebEngineProfile::downloadRequested, FPage,
+                         [this](DownloadRequest* Request) { Download(Request); });
+    }
+
+    // One download as the user answered for it. The engine asks again, with the same id, for
+    // a download it resumes by itself after a break (even while the first question is open):
+    // the one answer holds for all of them, up to a few resumptions.
+    struct AnsweredDownload {
+        bool Asking = true;
+        bool BrokeWhileAsking = false;
+        QString Path; // empty: refused
+        int Id = 0;
+        int Resumptions = 0;
+        std::shared_ptr<bool> Ended = std::make_shared<bool>(false);
+    };
+    static constexpr int MaxResumptions = 3;
+
+    void Download(DownloadRequest* Request) {
+        using vcl::web::DownloadProgress;
+        const QString Url = QString::fromUtf8(Request->url().toEncoded());
+        const quint32 EngineId = Request->id();
+        const auto Found = FAnswered.find(EngineId);
+        if (Found != FAnswered.end()) {
+            AnsweredDownload& A = Found->second;
+            if (A.Asking)
+                A.BrokeWhileAsking = true;
+            if (A.Asking || A.Path.isEmpty() || *A.Ended) {
+                Request->cancel();
+                return;
+            }
+            if (++A.Resumptions > MaxResumptions) {
+                Request->cancel();
+                Broken(A, Url);
+                return;
+            }
+            Accept(Request, A, Url);
+            return;
+        }
+        FAnswered[EngineId] = AnsweredDownload();
+        // Nothing is saved unless someone said where: without an answer it is refused.
+        const QPointer<DownloadRequest> Guard(Request);
+        const QString Path = FHandlers.DownloadPath
+                                 ? FHandlers.DownloadPath(Url, Request->suggestedFileName())
+                                 : QString();
+        AnsweredDownload& A = FAnswered[EngineId];
+        A.Asking = false;
+        A.Path = Path;
+        if (!Guard)
+            return;
+        if (Path.isEmpty()) {
+            Request->cancel();
+            return;
+        }
+        A.Id = ++FDownloads;
+        if (A.BrokeWhileAsking) {
+            Request->cancel();
+            Broken(A, Url);
+            return;
+        }
+        Accept(Request, A, Url);
+    }
+
+    void Broken(AnsweredDownload& A, const QString& Url) {
+        *A.Ended = true;
+        if (!FHandlers.Download)
+            return;
+        vcl::web::DownloadProgress P;
+        P.Id = A.Id;
+        P.Url = Url;
+        P.Path = A.Path;
+        P.Status = vcl::web::DownloadProgress::Failed;
+        P.Error = QStringLiteral("the connection broke off");
+        FHandlers.Download(P);
+    }
+
+    void Accept(DownloadRequest* Request, const AnsweredDownload& A, const QString& Url) {
+        using vcl::web::DownloadProgress;
+        const QFileInfo Target(A.Path);
+        Request->setDownloadDirectory(Target.absolutePath());
+        Request->setDownloadFileName(Target.fileName());
+        // Its end is told once, however many signals follow it.
+        const auto Report = [this, Request, Id = A.Id, Url, Path = A.Path, Ended = A.Ended] {
+            if (!FHandlers.Download || *Ended)
+                return;
+            DownloadProgress P;
+            P.Id = Id;
+            P.Url = Url;
+            P.Path = Path;
+            P.Received = Request->receivedBytes();
+            P.Total = Request->totalBytes();
+            switch (Request->state()) {
+            case DownloadRequest::DownloadCompleted:
+                P.Status = DownloadProgress::Done;
+                break;
+            case DownloadRequest::DownloadCancelled:
+                P.Status = DownloadProgress::Cancelled;
+                break;
+            case DownloadRequest::DownloadInterrupted:
+                P.Status = DownloadProgress::Failed;
+                P.Error = Request->interruptReasonString();
+                break;
+            default:
+                P.Status = DownloadProgress::Running;
+                break;
+            }
+            *Ended = P.Status != DownloadProgress::Running;
+            FHandlers.Download(P);
+        };
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        QObject::connect(Request, &DownloadRequest::receivedBytesChanged, FPage, Report);
+#else
+        QObject::connect(Request, &DownloadRequest::downloadProgress, FPage, Report);
+#endif
+        QObject::connect(Request, &DownloadRequest::stateChanged, FPage, Report);
+        Request->accept();
+    }
+
     QPointer<QWebEngineView> FView;
     QPointer<Page> FPage;
+    vcl::web::ViewHandlers FHandlers;
+    vcl::web::LoadFinishedHandler FLoadFinished;
+    int FDownloads = 0;
+    std::map<quint32, AnsweredDownload> FAnswered; // by the engine's download id
 };
 
 QString LibraryExecutablesFolder() {
