@@ -1,12 +1,15 @@
 #include "ZenquilFrm.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QUrl>
 #include <cmath>
 #include <functional>
@@ -81,7 +84,35 @@ bool IsWebAddress(const AnsiString& URL) {
            Text.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
 }
 
+AnsiString SPageFailed(const QString& URL, const QString& Reason) {
+    return FromWide(QCoreApplication::translate("ZenquilFrm", "The page %1 could not be loaded: %2")
+                        .arg(URL, Reason));
+}
+AnsiString SCertificateRefused(const QString& URL, const QString& Reason) {
+    return FromWide(
+        QCoreApplication::translate(
+            "ZenquilFrm", "The page %1 was not shown: its certificate is not trusted (%2)")
+            .arg(URL, Reason));
+}
+AnsiString SDownloading(const QString& URL, const QString& FileName) {
+    return FromWide(
+        QCoreApplication::translate("ZenquilFrm", "Downloading %1 to %2").arg(URL, FileName));
+}
+AnsiString SDownloaded(const QString& URL, const QString& FileName) {
+    return FromWide(
+        QCoreApplication::translate("ZenquilFrm", "Downloaded %1 to %2").arg(URL, FileName));
+}
+AnsiString SDownloadFailed(const QString& URL, const QString& FileName, const QString& Reason) {
+    return FromWide(QCoreApplication::translate("ZenquilFrm", "The download of %1 to %2 failed: %3")
+                        .arg(URL, FileName, Reason));
+}
+AnsiString SDownloadCancelled(const QString& URL) {
+    return FromWide(
+        QCoreApplication::translate("ZenquilFrm", "The download of %1 was cancelled").arg(URL));
+}
+
 constexpr int CTopHeight = 70;
+constexpr int CLoadBarHeight = 3;
 constexpr int CDefaultBrowserHeight = 300;
 
 // The combo box's own search for an exact entry: letter case aside.
@@ -231,6 +262,19 @@ void TZenquilForm::SetupLayout() {
     N1->setObjectName(QStringLiteral("N1"));
     N1->setSeparator(true);
     popRightClick->insertAction(About1, N1);
+    N2 = new QAction(this);
+    N2->setObjectName(QStringLiteral("N2"));
+    N2->setSeparator(true);
+    popRightClick->insertAction(mnuDockable, N2);
+    // The page's items need a page; without a browser there is none to be had.
+    connect(popRightClick, &QMenu::aboutToShow, this, [this] {
+        const bool Page =
+            FWebBrowser && !FWebBrowser->GetWideStringProp(BrowserPropAddress).isEmpty();
+        for (QAction* Item : {OpenInBrowser1, CopyAddress1, N2})
+            Item->setVisible(FWebBrowser != nullptr);
+        OpenInBrowser1->setEnabled(Page);
+        CopyAddress1->setEnabled(Page);
+    });
     LinkToAction(mnuDockable, DockableCmd);
     LinkToAction(mnuStayOnTop, StayOnTopCmd);
     vcl::SetPopupMenu(this, popRightClick);
@@ -273,6 +317,7 @@ void TZenquilForm::FormCreate(QObject* Sender) {
                                           Headers, Cancel);
             };
         FWebBrowser->OnPageLoaded = [this](bool) { FindDescriptionLinks(); };
+        ConnectBrowserEvents();
         SetWebBrowserShowing(true);
         SetUseSameWindow(true);
     } catch (...) {
@@ -448,6 +493,22 @@ void TZenquilForm::btnCustomizeClick(QObject*) {
     SetSearchComboBox();
 }
 
+void TZenquilForm::OpenInBrowser1Click(QObject*) {
+    if (!FWebBrowser)
+        return;
+    const QString Address = FWebBrowser->GetWideStringProp(BrowserPropAddress);
+    if (IsWebAddress(FromWide(Address)))
+        ShellExecuteA(this, "open", Address.toUtf8().constData(), nullptr, nullptr, SW_SHOW);
+}
+
+void TZenquilForm::CopyAddress1Click(QObject*) {
+    if (!FWebBrowser)
+        return;
+    const QString Address = FWebBrowser->GetWideStringProp(BrowserPropAddress);
+    if (!Address.isEmpty())
+        QApplication::clipboard()->setText(Address);
+}
+
 void ShowAboutWebSearch() {
     ShowMessage(SAboutWebSearch());
 }
@@ -507,6 +568,118 @@ void TZenquilForm::btnSearchClick(QObject*) {
     cmbxQuery->lineEdit()->selectAll();
     if (Application->ActiveForm() == this)
         SetFocusedControl(cmbxQuery);
+}
+
+// ---- What the page tells
+
+void TZenquilForm::ConnectBrowserEvents() {
+    FLoadBar = new QProgressBar(this);
+    FLoadBar->setObjectName(QStringLiteral("pbLoading"));
+    FLoadBar->setTextVisible(false);
+    FLoadBar->setRange(0, 100);
+    FLoadBar->hide();
+    FWebBrowser->Widget()->installEventFilter(this);
+    FWebBrowser->OnLoadProgress = [this](bool Loading, int Percent) {
+        FPageLoading = Loading;
+        FPagePercent = Percent;
+        ShowLoadState();
+        if (!Loading)
+            UpdateBrowserToolTip();
+    };
+    FWebBrowser->OnPageTitle = [this](const QString&) { UpdateBrowserToolTip(); };
+    FWebBrowser->OnLoadFailed = [this](const QString& URL, TLoadError Kind, const QString& Reason) {
+        PageLoadFailed(URL, Kind, Reason);
+    };
+    FWebBrowser->OnDownload = [this](const TDownloadInfo& D) { DownloadChanged(D); };
+}
+
+bool TZenquilForm::eventFilter(QObject* Watched, QEvent* Event) {
+    if (FWebBrowser && Watched == FWebBrowser->Widget() &&
+        (Event->type() == QEvent::Resize || Event->type() == QEvent::Move ||
+         Event->type() == QEvent::Show || Event->type() == QEvent::Hide))
+        ShowLoadState();
+    return TDockableForm::eventFilter(Watched, Event);
+}
+
+void TZenquilForm::ShowLoadState() {
+    if (!FLoadBar || !FWebBrowser)
+        return;
+    QWidget* Page = FWebBrowser->Widget();
+    qint64 Received = 0, Total = 0;
+    bool Unknown = false;
+    for (const auto& [Id, D] : FDownloads) {
+        Received += D.Received;
+        if (D.Total > 0)
+            Total += D.Total;
+        else
+            Unknown = true;
+    }
+    const bool Busy = FPageLoading || !FDownloads.empty();
+    if (!Busy || !Page || Page->isHidden() || Page->parentWidget() != this) {
+        FLoadBar->hide();
+        return;
+    }
+    if (FPageLoading) {
+        FLoadBar->setRange(0, 100);
+        FLoadBar->setValue(FPagePercent);
+    } else if (Unknown || Total <= 0) {
+        FLoadBar->setRange(0, 0); // how much is to come is unknown
+    } else {
+        FLoadBar->setRange(0, 100);
+        FLoadBar->setValue(int(Received * 100 / Total));
+    }
+    const QRect Area = Page->geometry();
+    FLoadBar->setGeometry(Area.left(), Area.top(), Area.width(), CLoadBarHeight);
+    FLoadBar->show();
+    FLoadBar->raise();
+}
+
+void TZenquilForm::UpdateBrowserToolTip() {
+    if (!FWebBrowser || !FWebBrowser->Widget())
+        return;
+    const QString Address = FWebBrowser->GetWideStringProp(BrowserPropAddress);
+    const QString Title = FWebBrowser->Title();
+    // The page chooses its title: escaped, so that it shows as text and never as markup.
+    QStringList Lines;
+    // A page without a title of its own gets its address as one, scheme left off.
+    if (!Title.isEmpty() && !Address.endsWith(Title))
+        Lines << Title.toHtmlEscaped();
+    if (!Address.isEmpty())
+        Lines << Address.toHtmlEscaped();
+    FWebBrowser->Widget()->setToolTip(Lines.isEmpty()
+                                          ? QString()
+                                          : QStringLiteral("<p style='white-space:pre'>%1</p>")
+                                                .arg(Lines.join(QStringLiteral("<br>"))));
+}
+
+void TZenquilForm::PageLoadFailed(const QString& URL, TLoadError Kind, const QString& Reason) {
+    ShowHostMessage(Kind == TLoadError::Certificate ? SCertificateRefused(URL, Reason)
+                                                    : SPageFailed(URL, Reason),
+                    true);
+}
+
+void TZenquilForm::DownloadChanged(const TDownloadInfo& D) {
+    const bool Known = FDownloads.count(D.Id) != 0;
+    switch (D.Status) {
+    case TDownloadInfo::Running:
+        if (!Known)
+            ShowHostMessage(SDownloading(D.URL, D.FileName));
+        FDownloads[D.Id] = D;
+        break;
+    case TDownloadInfo::Done:
+        ShowHostMessage(SDownloaded(D.URL, D.FileName));
+        FDownloads.erase(D.Id);
+        break;
+    case TDownloadInfo::Failed:
+        ShowHostMessage(SDownloadFailed(D.URL, D.FileName, D.Error), true);
+        FDownloads.erase(D.Id);
+        break;
+    case TDownloadInfo::Cancelled:
+        ShowHostMessage(SDownloadCancelled(D.URL), true);
+        FDownloads.erase(D.Id);
+        break;
+    }
+    ShowLoadState();
 }
 
 // ---- The browser's history

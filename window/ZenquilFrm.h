@@ -3,6 +3,7 @@
 // browser with a history of its own, and the window's state in the IDE's desktop file.
 #include <QImage>
 #include <QPixmap>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "StringList.h"
 #include "WebBrowser.h"
 #include "ui_ZenquilFrm.h"
+
+class QProgressBar;
 
 enum TDockState { dsDocked, dsUndocked };
 
@@ -73,6 +76,8 @@ public slots:
     void btnCustomizeClick(QObject* Sender);
     void btnUpDownClick(QObject* Sender);
     void About1Click(QObject* Sender);
+    void OpenInBrowser1Click(QObject* Sender);
+    void CopyAddress1Click(QObject* Sender);
 
     void actnBackExecute(QObject* Sender);
     void actnForwardExecute(QObject* Sender);
@@ -95,18 +100,30 @@ public:
     // Fetches the description at Description and, once the user has confirmed the engine in
     // the engine editor, adds it to the engine list.
     void AddSearchEngineFrom(const QUrl& Description);
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void FindDescriptionLinks();
     void UpdateDescriptionItems();
+    void ConnectBrowserEvents();
+    void ShowLoadState();
+    void UpdateBrowserToolTip();
+    void PageLoadFailed(const QString& URL, TLoadError Kind, const QString& Reason);
+    void DownloadChanged(const TDownloadInfo& Download);
 
     QAction* N1 = nullptr; // the popup menu's separator
+    QAction* N2 = nullptr; // the separator after the page's items
     QPixmap FUpDownGlyph;  // btnUpDown's glyph bitmap
     // The descriptions of search engines the page at FDescriptionPage offers, and the popup
     // menu's items for them.
     std::vector<TDescriptionLink> FDescriptionLinks;
     QString FDescriptionPage;
     std::vector<QAction*> FDescriptionItems;
+    // Loading, as a thin bar over the page's top edge: the strip above keeps its layout.
+    QProgressBar* FLoadBar = nullptr;
+    bool FPageLoading = false;
+    int FPagePercent = 0;
+    std::map<int, TDownloadInfo> FDownloads; // the running ones, by id
 };
 
 extern TZenquilForm* ZenquilForm;

@@ -191,9 +191,11 @@ private slots:
         QStringList Items;
         for (QAction* A : Menu->actions())
             Items << A->objectName();
-        QCOMPARE(Items, QStringList({"mnuDockable", "mnuStayOnTop", "N1", "About1"}));
+        QCOMPARE(Items, QStringList({"OpenInBrowser1", "CopyAddress1", "N2", "mnuDockable",
+                                     "mnuStayOnTop", "N1", "About1"}));
         QVERIFY(Menu->actions()[2]->isSeparator());
-        QCOMPARE(Menu->actions()[3]->text(), QStringLiteral("About..."));
+        QVERIFY(Menu->actions()[5]->isSeparator());
+        QCOMPARE(Menu->actions()[6]->text(), QStringLiteral("About..."));
         // The two items stand for the base form's actions: same text and state, same effect.
         QAction* Item = Action(F.get(), "mnuStayOnTop");
         QCOMPARE(Item->text(), F->StayOnTopCmd->text());
