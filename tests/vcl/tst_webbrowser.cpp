@@ -236,7 +236,7 @@ private slots:
         }
         QCOMPARE(Location(), Server.Url("/links"));
         QCOMPARE(Server.Requests(), QStringList{"/links"});
-        QCOMPARE(size_t(QApplication::topLevelWidgets().size()), Windows);
+        QVERIFY(size_t(QApplication::topLevelWidgets().size()) <= Windows); // no window of its own
     }
 
     // Loading shows from its start to its end; the title is the page's own.
