@@ -58,28 +58,37 @@ QMenu* TEditorHost::AddedMenu(const QString& Caption) const {
 
 QMenu* TEditorHost::HostMenu(const QString& Caption) {
     // The IDE's own menu of that caption, else one made for added actions before Window.
+    QMenu* Found = nullptr;
     QAction* Before = nullptr;
     for (QAction* A : FMainWindow->menuBar()->actions()) {
         QMenu* M = A->menu();
         if (!M)
             continue;
-        if (Plain(M->title()) == Plain(Caption))
-            return M;
-        if (!Before && Plain(M->title()) == tr("Window"))
+        if (Plain(M->title()) == Plain(Caption)) {
+            Found = M;
+            break;
+        }
+        if (!Before && Plain(M->title()) == Plain(tr("&Window")))
             Before = A;
     }
-    auto* M = new QMenu(Caption, FMainWindow->menuBar());
-    M->setObjectName(QStringLiteral("AddedMenu"));
-    FMainWindow->menuBar()->insertMenu(Before, M);
-    FMadeMenus.emplace_back(M);
-    connect(M, &QMenu::aboutToShow, this, [this, M] {
-        std::vector<const TShown*> Which;
-        for (const TShown& S : FShown)
-            if (S.Action && M->actions().contains(S.Action.data()))
-                Which.push_back(&S);
-        UpdateActions(Which);
-    });
-    return M;
+    if (!Found) {
+        Found = new QMenu(Caption, FMainWindow->menuBar());
+        Found->setObjectName(QStringLiteral("AddedMenu"));
+        FMainWindow->menuBar()->insertMenu(Before, Found);
+        FMadeMenus.emplace_back(Found);
+    }
+    if (!std::count(FUpdatedMenus.begin(), FUpdatedMenus.end(), Found)) {
+        FUpdatedMenus.emplace_back(Found);
+        QMenu* M = Found;
+        connect(M, &QMenu::aboutToShow, this, [this, M] {
+            std::vector<const TShown*> Which;
+            for (const TShown& S : FShown)
+                if (S.Action && M->actions().contains(S.Action.data()))
+                    Which.push_back(&S);
+            UpdateActions(Which);
+        });
+    }
+    return Found;
 }
 
 void TEditorHost::Rebuild(const host::TPackageId& Leaving) {

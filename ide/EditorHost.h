@@ -42,6 +42,7 @@ private:
     QMainWindow* FMainWindow;
     QPointer<TEditorArea> FEditors; // goes with the main window, perhaps before this
     std::vector<TShown> FShown;
-    std::vector<QPointer<QMenu>> FMadeMenus; // top-level menus made for added actions
+    std::vector<QPointer<QMenu>> FMadeMenus;    // top-level menus made for added actions
+    std::vector<QPointer<QMenu>> FUpdatedMenus; // menus whose opening updates their actions
     std::vector<std::pair<QPointer<QMenu>, QPointer<QAction>>> FInMenus;
 };

@@ -1,9 +1,13 @@
 #include "ZenquilMnu.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
+#include <memory>
 
 #include "SearchEngines.h"
 #include "ZenquilFrm.h"
@@ -14,6 +18,24 @@ AnsiString SMenuText() {
 }
 
 constexpr const char* WizardId = "Quarvel.WebSearch";
+
+QString SSearchTheWebFor() {
+    return QCoreApplication::translate("ZenquilMnu", "Search the Web for \"%1\"");
+}
+QString SSearchWith() {
+    return QCoreApplication::translate("ZenquilMnu", "Search &With");
+}
+AnsiString SSearchMenu() {
+    return FromWide(QCoreApplication::translate("ZenquilMnu", "&Search"));
+}
+
+constexpr size_t CMaxQueryBytes = 1000;
+constexpr int CMenuTextLength = 40;
+
+// The editor's search action and its submenu of the other engines, while the package is
+// loaded.
+std::unique_ptr<QAction> SearchAction;
+std::unique_ptr<QMenu> SearchWithMenu;
 
 // A main window tall enough would put the new window below the bottom of the screen, where
 // nobody could see or reach it; it is moved up until it fits (no higher than the area's top).
@@ -51,7 +73,9 @@ TNotifierObject::TInterfaceTable TZenquil::InterfaceTable() {
             {IOTAWizard::IID, static_cast<IOTAWizard*>(this)}};
 }
 
-void TZenquil::Execute() {
+namespace {
+// What the menu item does: the one window, made at its start place the first time, focused.
+void ShowSearchWindow() {
     if (!ZenquilForm) {
         ZenquilForm = TComponent::Create<TZenquilForm>(Application);
         const QRect MainWindow = MainWindowBounds();
@@ -62,6 +86,132 @@ void TZenquil::Execute() {
     FocusWindow(ZenquilForm);
 }
 
+// The engines by name and the place of the current one: the window's, or before there is
+// one, the store's with the first chosen, as the window would choose.
+std::pair<std::vector<AnsiString>, int> EnginesToSearchWith() {
+    std::vector<AnsiString> Names;
+    if (ZenquilForm && ZenquilForm->FSearchEngines && ZenquilForm->FSearchEngines->Count() > 0) {
+        for (int I = 0; I < ZenquilForm->FSearchEngines->Count(); ++I)
+            Names.push_back(ZenquilForm->FSearchEngines->Names(I));
+        return {Names, ZenquilForm->CurrentEngine()};
+    }
+    TStringList Engines;
+    LoadSearchEngines(Engines);
+    for (int I = 0; I < Engines.Count(); ++I)
+        Names.push_back(Engines.Names(I));
+    return {Names, Names.empty() ? -1 : 0};
+}
+
+// The search the editor asks for, with the engine at that place (negative: the current one).
+// The window searches as Enter in its query box does; the keys stay with the editor.
+void SearchFromEditor(int Engine) {
+    const AnsiString Query = EditorSearchText(ActiveEditorContext());
+    if (Query.empty())
+        return;
+    const QPointer<QWidget> Editor = QApplication::focusWidget();
+    ShowSearchWindow();
+    if (!ZenquilForm)
+        return;
+    ZenquilForm->SearchFor(Query, Engine);
+    auto GiveBack = [Editor] {
+        if (!Editor)
+            return;
+        Editor->window()->activateWindow();
+        Editor->setFocus(Qt::OtherFocusReason);
+    };
+    GiveBack();
+    // A floating window may be activated once more when its native window is first made.
+    QTimer::singleShot(0, Editor, GiveBack);
+}
+
+void UpdateEditorSearch(QAction* Action, const TEditorContext& Context) {
+    const AnsiString Text = EditorSearchText(Context);
+    Action->setText(EditorSearchMenuText(Text));
+    Action->setEnabled(!Text.empty());
+}
+
+void UpdateSearchWith(QAction* Action, const TEditorContext& Context) {
+    QMenu* Menu = SearchWithMenu.get();
+    Menu->clear();
+    const auto [Names, Current] = EnginesToSearchWith();
+    for (int I = 0; I < int(Names.size()); ++I) {
+        if (I == Current)
+            continue;
+        QString Name = ToWide(Names[I]);
+        QAction* A = Menu->addAction(Name.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QObject::connect(A, &QAction::triggered, A, [I] { SearchFromEditor(I); });
+    }
+    Action->setEnabled(!EditorSearchText(Context).empty() && !Menu->isEmpty());
+}
+
+void RegisterEditorSearch() {
+    if (SearchAction)
+        return;
+    SearchAction = std::make_unique<QAction>(EditorSearchMenuText({}));
+    SearchAction->setObjectName(QStringLiteral("actnSearchSelection"));
+    SearchAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F1));
+    QObject::connect(SearchAction.get(), &QAction::triggered, SearchAction.get(),
+                     [] { SearchFromEditor(-1); });
+    SearchWithMenu = std::make_unique<QMenu>(SSearchWith());
+    SearchWithMenu->setObjectName(QStringLiteral("mnuSearchWith"));
+
+    TEditorActionEntry Search;
+    Search.Action = SearchAction.get();
+    Search.Places = InEditorContextMenu | InHostMenu;
+    Search.HostMenu = SSearchMenu();
+    Search.Update = UpdateEditorSearch;
+    RegisterEditorAction(Search);
+    TEditorActionEntry With;
+    With.Action = SearchWithMenu->menuAction();
+    With.Places = InEditorContextMenu;
+    With.Update = UpdateSearchWith;
+    RegisterEditorAction(With);
+}
+
+void UnregisterEditorSearch() {
+    if (SearchWithMenu)
+        UnregisterEditorAction(SearchWithMenu->menuAction());
+    if (SearchAction)
+        UnregisterEditorAction(SearchAction.get());
+    SearchWithMenu.reset();
+    SearchAction.reset();
+}
+} // namespace
+
+AnsiString EditorSearchText(const TEditorContext& Context) {
+    AnsiString Text = Context.SelectedText;
+    Text = Text.substr(0, Text.find_first_of("\r\n"));
+    const char* Blank = " \t\f\v";
+    const size_t First = Text.find_first_not_of(Blank);
+    Text = First == AnsiString::npos ? AnsiString()
+                                     : Text.substr(First, Text.find_last_not_of(Blank) - First + 1);
+    if (Text.empty())
+        Text = Context.WordAtCaret;
+    if (Text.size() > CMaxQueryBytes) {
+        size_t Cut = CMaxQueryBytes;
+        // Back to the first byte of the character that would be cut in two.
+        while (Cut > 0 && (static_cast<unsigned char>(Text[Cut]) & 0xC0) == 0x80)
+            --Cut;
+        Text.resize(Cut);
+    }
+    return Text;
+}
+
+QString EditorSearchMenuText(const AnsiString& Text) {
+    QString Word = ToWide(Text);
+    if (Word.size() > CMenuTextLength) {
+        int Keep = CMenuTextLength - 1;
+        if (Word[Keep - 1].isHighSurrogate())
+            --Keep;
+        Word = Word.left(Keep) + QChar(0x2026);
+    }
+    return SSearchTheWebFor().arg(Word.replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
+
+void TZenquil::Execute() {
+    ShowSearchWindow();
+}
+
 void Register() {
     if (RegisterFieldAddress)
         RegisterFieldAddress(CIniSection(), &ZenquilForm);
@@ -70,9 +220,11 @@ void Register() {
     // The IDE's reference keeps the wizard alive; ours lasts only for the call.
     const TInterfaceRef<IOTAWizard> Wizard(new TZenquil);
     RegisterPackageWizard(Wizard.get());
+    RegisterEditorSearch();
 }
 
 void ZenquilMnuFinalization() {
+    UnregisterEditorSearch();
     if (UnregisterFieldAddress)
         UnregisterFieldAddress(&ZenquilForm);
     if (ZenquilForm) {

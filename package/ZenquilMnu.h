@@ -1,7 +1,8 @@
 #pragma once
 // Registration with the IDE and the menu wizard that opens the search window.
-#include "PackageAPI.h"
+#include "EditorService.h"
 #include "HostServices.h"
+#include "PackageAPI.h"
 
 class TZenquil : public TNotifierObject, public IMenuWizard {
 public:
@@ -14,6 +15,12 @@ public:
 protected:
     TInterfaceTable InterfaceTable() override;
 };
+
+// What a search from the editor looks for: the selection's first line, trimmed, or else the
+// word at the caret; at most 1,000 bytes, cut at a character boundary.
+AnsiString EditorSearchText(const TEditorContext& Context);
+// The editor's menu text for that search: the text elided to 40 characters.
+QString EditorSearchMenuText(const AnsiString& Text);
 
 // Called once by the IDE after loading the package.
 PACKAGE_EXPORT void Register();

@@ -682,6 +682,17 @@ void TZenquilForm::DownloadChanged(const TDownloadInfo& D) {
     ShowLoadState();
 }
 
+void TZenquilForm::SearchFor(const AnsiString& Query, int Engine) {
+    if (Engine >= 0 && Engine < cmbxEngines->count())
+        cmbxEngines->setCurrentIndex(Engine);
+    cmbxQuery->setEditText(ToWide(Query));
+    btnSearchClick(nullptr);
+}
+
+int TZenquilForm::CurrentEngine() const {
+    return cmbxEngines->currentIndex();
+}
+
 // ---- The browser's history
 
 void TZenquilForm::WebBrowserBeforeNavigate2(QObject*, QObject* pDisp, QVariant& URL,

@@ -47,6 +47,11 @@ public:
     void SetWebBrowserShowing(bool Value);
     void SetUseSameWindow(bool Value);
     void SetSearchComboBox();
+    // Query into the query box and searched as Enter there does; Engine, when not negative, is
+    // chosen in the engine box first (its place there).
+    void SearchFor(const AnsiString& Query, int Engine);
+    // The place of the engine chosen in the engine box, or -1.
+    int CurrentEngine() const;
     void BrowseToHistoryIndex();
     void WebBrowserBeforeNavigate2(QObject* Sender, QObject* pDisp, QVariant& URL, QVariant& Flags,
                                    QVariant& TargetFrameName, QVariant& PostData, QVariant& Headers,

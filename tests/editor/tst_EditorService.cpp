@@ -169,6 +169,9 @@ private slots:
         QVERIFY(Tools->actions()[1]->isSeparator());
         QVERIFY(Tools->actions().contains(OnlyTools.get()));
         QVERIFY(!Tools->actions().contains(OnlyMenu.get()));
+        // The IDE's own menu brings the added action up to date when it opens, too.
+        emit Tools->aboutToShow();
+        QCOMPARE(OnlyTools->text(), QString("Look up \"word\""));
         QMenu* Menu = OpenContextMenu(T);
         QVERIFY(Menu->actions().contains(OnlyMenu.get()));
         QVERIFY(!Menu->actions().contains(OnlyTools.get()));

@@ -24,10 +24,15 @@ private slots:
         QTest::newRow("routines set")
             << true
             << QStringList{"RegisterFieldAddress Zenquil", "RegisterDesktopFormClass Zenquil",
-                           "RegisterPackageWizard Quarvel.WebSearch"};
-        QTest::newRow("routines unset") << false
-                                        << QStringList{"RegisterDesktopFormClass Zenquil",
-                                                       "RegisterPackageWizard Quarvel.WebSearch"};
+                           "RegisterPackageWizard Quarvel.WebSearch",
+                           "RegisterEditorAction Search the Web for \"\"",
+                           "RegisterEditorAction Search &With"};
+        QTest::newRow("routines unset")
+            << false
+            << QStringList{"RegisterDesktopFormClass Zenquil",
+                           "RegisterPackageWizard Quarvel.WebSearch",
+                           "RegisterEditorAction Search the Web for \"\"",
+                           "RegisterEditorAction Search &With"};
     }
     void registerInOrder() {
         QFETCH(bool, routines);
