@@ -48,9 +48,10 @@ void TSearchEditForm::SetupLayout() {
 void TSearchEditForm::memUrlChange(QObject* /*Sender*/) {
     const AnsiString Search = vcl::Text(memUrl);
     const bool HasQuery = Search.find("%s") != AnsiString::npos;
-    lblPreview->setText(HasQuery || Search.empty()
-                            ? SPreviewOpens().arg(ToWide(SampleSearchQuery()))
-                            : SPreviewWithoutQuery());
+    // The label names its box, so a single "&" would mark a key instead of showing.
+    QString Label = HasQuery || Search.empty() ? SPreviewOpens().arg(ToWide(SampleSearchQuery()))
+                                               : SPreviewWithoutQuery();
+    lblPreview->setText(Label.replace(QLatin1Char('&'), QLatin1String("&&")));
     edtPreview->setText(ToWide(SearchURL(Search, SampleSearchQuery())));
     edtPreview->setCursorPosition(0);
 }

@@ -239,7 +239,8 @@ private slots:
             QTest::keyClick(F->memUrl, Qt::Key_Delete);
         else
             QTest::keyClicks(F->memUrl, Url);
-        QCOMPARE(F->lblPreview->text(), Label);
+        // A label with a buddy shows "&&" as "&".
+        QCOMPARE(F->lblPreview->text(), QString(Label).replace("&", "&&"));
         QCOMPARE(F->edtPreview->text(), Address);
         QVERIFY(F->edtPreview->isReadOnly());
         F->hide();
