@@ -16,8 +16,9 @@ inline double Median(std::vector<double> V) {
     return V.size() % 2 ? V[V.size() / 2] : (V[V.size() / 2 - 1] + V[V.size() / 2]) / 2;
 }
 
-// Returns 1 for arguments the library does not know, 0 after the run.
-inline int RunInterleaved(int argc, char** argv) {
+// Returns 1 for arguments the library does not know, 0 after the run. With a reporter, it
+// prints the results.
+inline int RunInterleaved(int argc, char** argv, benchmark::BenchmarkReporter* Reporter = nullptr) {
     std::vector<char*> Args(argv, argv + argc);
     static char Interleave[] = "--benchmark_enable_random_interleaving=true";
     if (std::none_of(Args.begin(), Args.end(), [](const char* A) {
@@ -29,7 +30,10 @@ inline int RunInterleaved(int argc, char** argv) {
     benchmark::Initialize(&Count, Args.data());
     if (benchmark::ReportUnrecognizedArguments(Count, Args.data()))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    if (Reporter)
+        benchmark::RunSpecifiedBenchmarks(Reporter);
+    else
+        benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,10 +1,14 @@
 // INI files and the string list, side by side with other readers in one run.
 //
-// The settings file: about 2 MB, 201 sections; one of them holds 1,000 engines in shuffled
-// order. Each reader starts from nothing, parses the file, lists that section's keys in file
-// order and reads every value. libinih and the plain parser fill the same order-preserving
-// store; SimpleIni sorts its keys back into load order; QSettings cannot keep the order and
-// is there for reference only.
+// The settings file: about 2 MB, 201 sections, 28,000 keys; one section holds 1,000 engines in
+// shuffled order. Each reader starts from nothing and parses the file from disk, then
+//   section:  lists that section's keys in file order and reads every value (what the engine
+//             store does; TMemIniFile and QSettings index a section only when it is asked for),
+//   all keys: lists every section, every section's keys, and reads every value, so that each
+//             reader does the whole work.
+// libinih and the plain parser fill the same order-preserving store; SimpleIni sorts its keys
+// back into load order; QSettings cannot keep the order and is there for reference only. The
+// floor is what every reader must do at least: read the file and split it into lines.
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION // compiled here, with the same options as the rest
 #include <QSettings>
@@ -13,15 +17,20 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <ini.h>
 #include <map>
 #include <random>
+#include <string_view>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <utime.h>
 
+#include "BenchSupport.h"
 #include "IniFile.h"
 
 namespace {
@@ -32,6 +41,8 @@ struct Fixture {
     std::string Path;
     std::vector<std::string> Order; // the target section's keys in file order
     size_t Bytes = 0;
+    size_t Keys = 0;       // in the whole file
+    size_t ValueBytes = 0; // of all values
 
     Fixture() {
         const auto Dir =
@@ -47,19 +58,27 @@ struct Fixture {
         for (int S = 0; S < 201; ++S) {
             if (S == 100) {
                 Text += "[" + Target + "]\n";
-                for (const auto& K : Order)
-                    Text += K + "=http://search" + std::to_string(Rng() % 1000) +
-                            ".example.com/query.html?col=web&qt=%s&pw=100%25&la=en\n";
+                for (const auto& K : Order) {
+                    const std::string V = "http://search" + std::to_string(Rng() % 1000) +
+                                          ".example.com/query.html?col=web&qt=%s&pw=100%25&la=en";
+                    Text += K + "=" + V + "\n";
+                    ++Keys;
+                    ValueBytes += V.size();
+                }
                 Text += "\n";
                 continue;
             }
             Text += "[Section " + std::to_string(S) + "]\n";
             if (S % 10 == 0)
                 Text += "; keys of section " + std::to_string(S) + "\n";
-            for (int K = 0; K < 135; ++K)
-                Text += "Key" + std::to_string(K) + "=value " + std::to_string(Rng()) +
-                        " for key " + std::to_string(K) + " of section " + std::to_string(S) +
-                        ", C:\\Program Files\\Tool\n";
+            for (int K = 0; K < 135; ++K) {
+                const std::string V = "value " + std::to_string(Rng()) + " for key " +
+                                      std::to_string(K) + " of section " + std::to_string(S) +
+                                      ", C:\\Program Files\\Tool";
+                Text += "Key" + std::to_string(K) + "=" + V + "\n";
+                ++Keys;
+                ValueBytes += V.size();
+            }
             Text += "\n";
         }
         std::ofstream(Path, std::ios::binary) << Text;
@@ -73,32 +92,48 @@ const Fixture& File() {
     return F;
 }
 
-void Check(benchmark::State& State, const std::vector<std::string>& Keys, size_t ValueBytes,
-           bool Ordered) {
+// What a reader did in its last round: the keys it listed (the target section's, or every
+// key of the file), and how many value bytes it read.
+struct Result {
+    std::vector<std::string> Keys;
+    size_t ValueBytes = 0;
+};
+
+enum class Work { Section, AllKeys };
+
+void Check(benchmark::State& State, Work W, const Result& R, bool Ordered) {
     const auto& F = File();
-    if (Keys.size() != F.Order.size() || ValueBytes < 50 * Keys.size())
+    const bool All = W == Work::AllKeys;
+    const size_t Keys = All ? F.Keys : F.Order.size();
+    if (R.Keys.size() != Keys || (All ? R.ValueBytes != F.ValueBytes : R.ValueBytes < 50 * Keys))
         State.SkipWithError("wrong result");
-    else if (Ordered && Keys != F.Order)
+    else if (Ordered && !All && R.Keys != F.Order)
         State.SkipWithError("file order lost");
     State.counters["file_bytes"] = double(F.Bytes);
 }
 
-void BM_TMemIniFile(benchmark::State& State) {
-    std::vector<std::string> Last;
-    size_t Bytes = 0;
+void RunTMemIniFile(benchmark::State& State, Work W) {
+    Result Last;
     for (auto _ : State) {
         TMemIniFile Ini(File().Path);
-        TStringList Keys;
-        Ini.ReadSection(Target, Keys);
-        Bytes = 0;
-        for (const auto& K : Keys.Lines())
-            Bytes += Ini.ReadString(Target, K, "").size();
-        benchmark::DoNotOptimize(Bytes);
-        Last = Keys.Lines();
+        Result R;
+        TStringList Sections, Keys;
+        if (W == Work::AllKeys)
+            Ini.ReadSections(Sections);
+        else
+            Sections.Add(Target);
+        for (const auto& S : Sections.Lines()) {
+            Ini.ReadSection(S, Keys);
+            for (const auto& K : Keys.Lines()) {
+                R.ValueBytes += Ini.ReadString(S, K, "").size();
+                R.Keys.push_back(K);
+            }
+        }
+        benchmark::DoNotOptimize(R.ValueBytes);
+        Last = std::move(R);
     }
-    Check(State, Last, Bytes, true);
+    Check(State, W, Last, true);
 }
-BENCHMARK(BM_TMemIniFile)->Unit(benchmark::kMillisecond);
 
 // An order-preserving store as a program would keep one: sections and keys in file order,
 // looked up through maps of lower-cased names.
@@ -144,22 +179,32 @@ struct Store {
                 Out.push_back(E.first);
         return Out;
     }
+    std::vector<std::string> SectionNames() const {
+        std::vector<std::string> Out;
+        for (const auto& S : Sections)
+            if (!S.Entries.empty() || !S.Name.empty())
+                Out.push_back(S.Name);
+        return Out;
+    }
 };
 
-template <class Load> void ListAndRead(benchmark::State& State, Load&& L) {
-    std::vector<std::string> Last;
-    size_t Bytes = 0;
+template <class Load> void ListAndRead(benchmark::State& State, Work W, Load&& L) {
+    Result Last;
     for (auto _ : State) {
         Store S;
         L(S);
-        auto Keys = S.KeysOf(Target);
-        Bytes = 0;
-        for (const auto& K : Keys)
-            Bytes += S.Read(Target, K).size();
-        benchmark::DoNotOptimize(Bytes);
-        Last = std::move(Keys);
+        Result R;
+        const std::vector<std::string> Sections =
+            W == Work::AllKeys ? S.SectionNames() : std::vector<std::string>{Target};
+        for (const auto& Sec : Sections)
+            for (auto& K : S.KeysOf(Sec)) {
+                R.ValueBytes += S.Read(Sec, K).size();
+                R.Keys.push_back(std::move(K));
+            }
+        benchmark::DoNotOptimize(R.ValueBytes);
+        Last = std::move(R);
     }
-    Check(State, Last, Bytes, true);
+    Check(State, W, Last, true);
 }
 
 std::string Trimmed(const std::string& S, size_t B, size_t E) {
@@ -170,8 +215,8 @@ std::string Trimmed(const std::string& S, size_t B, size_t E) {
     return S.substr(B, E - B);
 }
 
-void BM_PlainStdStringParser(benchmark::State& State) {
-    ListAndRead(State, [](Store& S) {
+void RunPlainStdStringParser(benchmark::State& State, Work W) {
+    ListAndRead(State, W, [](Store& S) {
         std::ifstream In(File().Path, std::ios::binary);
         std::string Line;
         Store::Section* Cur = &S.Enter("");
@@ -190,10 +235,9 @@ void BM_PlainStdStringParser(benchmark::State& State) {
         }
     });
 }
-BENCHMARK(BM_PlainStdStringParser)->Unit(benchmark::kMillisecond);
 
-void BM_Libinih(benchmark::State& State) {
-    ListAndRead(State, [](Store& S) {
+void RunLibinih(benchmark::State& State, Work W) {
+    ListAndRead(State, W, [](Store& S) {
         struct Ctx {
             Store* S;
             Store::Section* Cur = nullptr;
@@ -210,35 +254,42 @@ void BM_Libinih(benchmark::State& State) {
             &C);
     });
 }
-BENCHMARK(BM_Libinih)->Unit(benchmark::kMillisecond);
 
-void BM_SimpleIni(benchmark::State& State) {
-    std::vector<std::string> Last;
-    size_t Bytes = 0;
+void RunSimpleIni(benchmark::State& State, Work W) {
+    Result Last;
     for (auto _ : State) {
         CSimpleIniA Ini;
         Ini.LoadFile(File().Path.c_str());
-        CSimpleIniA::TNamesDepend Keys;
-        Ini.GetAllKeys(Target.c_str(), Keys);
-        Keys.sort(CSimpleIniA::Entry::LoadOrder());
-        std::vector<std::string> Names;
-        Bytes = 0;
-        for (const auto& K : Keys) {
-            Names.emplace_back(K.pItem);
-            Bytes += std::strlen(Ini.GetValue(Target.c_str(), K.pItem, ""));
+        Result R;
+        std::vector<std::string> Sections;
+        if (W == Work::AllKeys) {
+            CSimpleIniA::TNamesDepend All;
+            Ini.GetAllSections(All);
+            All.sort(CSimpleIniA::Entry::LoadOrder());
+            for (const auto& S : All)
+                Sections.emplace_back(S.pItem);
+        } else {
+            Sections.push_back(Target);
         }
-        benchmark::DoNotOptimize(Bytes);
-        Last = std::move(Names);
+        for (const auto& S : Sections) {
+            CSimpleIniA::TNamesDepend Keys;
+            Ini.GetAllKeys(S.c_str(), Keys);
+            Keys.sort(CSimpleIniA::Entry::LoadOrder());
+            for (const auto& K : Keys) {
+                R.Keys.emplace_back(K.pItem);
+                R.ValueBytes += std::strlen(Ini.GetValue(S.c_str(), K.pItem, ""));
+            }
+        }
+        benchmark::DoNotOptimize(R.ValueBytes);
+        Last = std::move(R);
     }
-    Check(State, Last, Bytes, true);
+    Check(State, W, Last, true);
 }
-BENCHMARK(BM_SimpleIni)->Unit(benchmark::kMillisecond);
 
 // QSettings keeps parsed files in a process-wide cache; a new modification time before each
 // round makes it read the file again. Its keys come back sorted, not in file order.
-void BM_QSettings_Reference(benchmark::State& State) {
-    std::vector<std::string> Last;
-    size_t Bytes = 0;
+void RunQSettings(benchmark::State& State, Work W) {
+    Result Last;
     long Tick = 0;
     for (auto _ : State) {
         State.PauseTiming();
@@ -246,20 +297,49 @@ void BM_QSettings_Reference(benchmark::State& State) {
         ::utimes(File().Path.c_str(), Times);
         State.ResumeTiming();
         QSettings Ini(QString::fromStdString(File().Path), QSettings::IniFormat);
-        Ini.beginGroup(QString::fromStdString(Target));
-        const QStringList Keys = Ini.childKeys();
-        std::vector<std::string> Names;
-        Bytes = 0;
-        for (const QString& K : Keys) {
-            Names.push_back(K.toStdString());
-            Bytes += size_t(Ini.value(K).toString().size());
+        Result R;
+        const QStringList Groups =
+            W == Work::AllKeys ? Ini.childGroups() : QStringList{QString::fromStdString(Target)};
+        for (const QString& G : Groups) {
+            Ini.beginGroup(G);
+            for (const QString& K : Ini.childKeys()) {
+                R.Keys.push_back(K.toStdString());
+                R.ValueBytes += size_t(Ini.value(K).toString().toUtf8().size());
+            }
+            Ini.endGroup();
         }
-        benchmark::DoNotOptimize(Bytes);
-        Last = std::move(Names);
+        benchmark::DoNotOptimize(R.ValueBytes);
+        Last = std::move(R);
     }
-    Check(State, Last, Bytes, false);
+    Check(State, W, Last, false);
 }
-BENCHMARK(BM_QSettings_Reference)->Unit(benchmark::kMillisecond);
+
+// The floor: the file read into memory with one read and split into lines.
+void RunFloor(benchmark::State& State) {
+    size_t Lines = 0;
+    for (auto _ : State) {
+        const int Fd = ::open(File().Path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat St {};
+        ::fstat(Fd, &St);
+        std::string Text(size_t(St.st_size), '\0');
+        const ssize_t N = ::read(Fd, Text.data(), Text.size());
+        ::close(Fd);
+        std::vector<std::string_view> Split;
+        const std::string_view All(Text.data(), size_t(N > 0 ? N : 0));
+        for (size_t Pos = 0; Pos < All.size();) {
+            size_t End = All.find('\n', Pos);
+            if (End == std::string_view::npos)
+                End = All.size();
+            Split.push_back(All.substr(Pos, End - Pos));
+            Pos = End + 1;
+        }
+        benchmark::DoNotOptimize(Split.data());
+        Lines = Split.size();
+    }
+    if (Lines < File().Keys)
+        State.SkipWithError("lines lost");
+    State.counters["file_bytes"] = double(File().Bytes);
+}
 
 // The engine list loaded name by name, as the engine store does, and saved back.
 std::vector<std::pair<std::string, std::string>> Engines(int N) {
@@ -303,7 +383,8 @@ BENCHMARK(BM_TMemIniFile_SaveEngines)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-// Prints how many times as fast TMemIniFile is than each other reader.
+// Prints how many times as fast TMemIniFile is than each other reader, for both kinds of
+// work, and TMemIniFile's time as a multiple of the floor.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& Runs) override {
@@ -316,15 +397,26 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto Ours = FTimes.find("BM_TMemIniFile");
-        if (Ours == FTimes.end())
-            return;
-        std::printf("\nParse, list and read, TMemIniFile against:\n");
-        for (const char* Other :
-             {"BM_PlainStdStringParser", "BM_Libinih", "BM_SimpleIni", "BM_QSettings_Reference"}) {
-            const auto It = FTimes.find(Other);
-            if (It != FTimes.end())
-                std::printf("  %-26s %6.2f times as fast\n", Other + 3, It->second / Ours->second);
+        const auto Time = [this](const std::string& Name) {
+            const auto It = FTimes.find(Name);
+            return It == FTimes.end() ? 0.0 : It->second;
+        };
+        const double Floor = Time("Floor_ReadAndSplitLines");
+        for (const char* W : {"section", "all_keys"}) {
+            const double Ours = Time(std::string("TMemIniFile/") + W);
+            if (Ours == 0)
+                continue;
+            std::printf("\n%s: TMemIniFile %.3f ms", W, Ours);
+            if (Floor > 0)
+                std::printf(", %.2f times the floor (read and split lines, %.3f ms)", Ours / Floor,
+                            Floor);
+            std::printf("\n");
+            for (const char* Other :
+                 {"PlainStdStringParser", "Libinih", "SimpleIni", "QSettings"}) {
+                const double T = Time(std::string(Other) + "/" + W);
+                if (T > 0)
+                    std::printf("  %-22s %6.2f times as fast\n", Other, T / Ours);
+            }
         }
     }
 
@@ -335,11 +427,20 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    using Runner = void (*)(benchmark::State&, Work);
+    const std::pair<const char*, Runner> Readers[] = {
+        {"TMemIniFile", RunTMemIniFile}, {"PlainStdStringParser", RunPlainStdStringParser},
+        {"Libinih", RunLibinih},         {"SimpleIni", RunSimpleIni},
+        {"QSettings", RunQSettings},
+    };
+    for (const auto& [Name, Run] : Readers) {
+        benchmark::RegisterBenchmark((std::string(Name) + "/section").c_str(), Run, Work::Section)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string(Name) + "/all_keys").c_str(), Run, Work::AllKeys)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("Floor_ReadAndSplitLines", RunFloor)
+        ->Unit(benchmark::kMillisecond);
     RatioReporter Reporter;
-    benchmark::RunSpecifiedBenchmarks(&Reporter);
-    benchmark::Shutdown();
-    return 0;
+    return zqbench::RunInterleaved(argc, argv, &Reporter);
 }

@@ -1,13 +1,20 @@
-// Loading and saving the engine list through an in-memory settings file, from a handful of
-// engines to the size of the largest public shortcut lists.
+// Loading the engine list from a settings file on disk, read afresh in each round as the IDE
+// reads it at start, from 1,000 to 104,000 engines (the largest public shortcut lists are
+// about 13,000); and saving it into a settings file in memory. The summary gives the load's
+// cost per engine against its cost at 1,000: a load that grows faster than the list shows
+// there.
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "BenchSupport.h"
+
+#include "HostServices.h"
 #include "IniFile.h"
 #include "SearchEngines.h"
-#include "HostServices.h"
 
 namespace {
 
@@ -44,15 +51,28 @@ struct TSettingsScope {
     }
 };
 
+// Each round reads the file from disk into a new settings file and loads the list from it.
 void Load(benchmark::State& State) {
     const int N = int(State.range(0));
-    TSettingsScope Scope;
-    SaveSearchEngines(MakeEngines(N));
+    QTemporaryDir Dir;
+    const std::string Path = Dir.filePath("settings.ini").toStdString();
+    {
+        TMemIniFile Ini(Path);
+        GSettings = &Ini;
+        IDEIniFile = Settings;
+        SaveSearchEngines(MakeEngines(N));
+        Ini.UpdateFile();
+    }
     TStringList List;
     for (auto _ : State) {
+        TMemIniFile Ini(Path);
+        GSettings = &Ini;
+        IDEIniFile = Settings;
         LoadSearchEngines(List);
         benchmark::DoNotOptimize(List.Count());
     }
+    IDEIniFile = nullptr;
+    GSettings = nullptr;
     if (List.Count() != N)
         State.SkipWithError("the engines did not come back");
     State.SetComplexityN(N);
@@ -69,13 +89,44 @@ void Save(benchmark::State& State) {
     State.SetItemsProcessed(int64_t(State.iterations()) * N);
 }
 
+// The load's cost per engine at each size, and as a multiple of its cost at 1,000 engines.
+class TPerEngineReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& Runs) override {
+        for (const Run& R : Runs) {
+            const std::string Name = R.run_name.str(); // "Load/1000"
+            if (R.error_occurred || Name.rfind("Load/", 0) != 0 ||
+                !(R.run_type == Run::RT_Iteration || R.aggregate_name == "median"))
+                continue;
+            const int N = std::stoi(Name.substr(5));
+            FNsPerEngine[N] =
+                R.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(R.time_unit) / N;
+        }
+        ConsoleReporter::ReportRuns(Runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto Base = FNsPerEngine.find(1000);
+        if (Base == FNsPerEngine.end())
+            return;
+        std::printf("\nLoad from disk, per engine:\n");
+        for (const auto& [N, Ns] : FNsPerEngine)
+            std::printf("  %7d engines  %8.1f ns  %5.2f times the cost at 1,000\n", N, Ns,
+                        Ns / Base->second);
+    }
+
+private:
+    std::map<int, double> FNsPerEngine;
+};
+
 } // namespace
 
 BENCHMARK(Load)
-    ->Arg(10)
-    ->Arg(100)
     ->Arg(1000)
+    ->Arg(4000)
     ->Arg(13000)
+    ->Arg(52000)
+    ->Arg(104000)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
 BENCHMARK(Save)
@@ -86,4 +137,7 @@ BENCHMARK(Save)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    TPerEngineReporter Reporter;
+    return zqbench::RunInterleaved(argc, argv, &Reporter);
+}

@@ -1,6 +1,10 @@
 #include "IniFile.h"
 
+#include "FoldedIndex.h"
+
 #include <QtGlobal>
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -14,6 +18,9 @@
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // File format. Lines are "[section]", "key=value", comments (first non-blank character ";" or
 // "#") and blank lines. Keys and values are stored as written, except where an ordinary line
@@ -98,22 +105,82 @@ std::string Decode(std::string_view Raw, Field F) {
         Raw = Raw.substr(1, Raw.size() - 2);
     std::string Out;
     Out.reserve(Raw.size());
-    for (size_t I = 0; I < Raw.size(); ++I) {
-        const char C = Raw[I];
-        if (C == '\\' && I + 1 < Raw.size() && IsEscapeChar(Raw[I + 1], F)) {
-            const char Next = Raw[++I];
+    // The text between backslashes goes over in one piece.
+    for (size_t I = 0; I < Raw.size();) {
+        const size_t Slash = std::min(Raw.find('\\', I), Raw.size());
+        Out.append(Raw.substr(I, Slash - I));
+        if (Slash == Raw.size())
+            break;
+        if (Slash + 1 < Raw.size() && IsEscapeChar(Raw[Slash + 1], F)) {
+            const char Next = Raw[Slash + 1];
             Out += Next == 'n' ? '\n' : Next == 'r' ? '\r' : Next;
+            I = Slash + 2;
         } else {
-            Out += C;
+            Out += '\\';
+            I = Slash + 1;
         }
     }
     return Out;
 }
 
-// Text that reads back as itself: no escape, no quotes.
-inline bool IsPlain(std::string_view Raw) {
-    return Raw.find('\\') == std::string_view::npos &&
-           !(Raw.size() >= 2 && Raw.front() == '"' && Raw.back() == '"');
+// Text that reads back as itself: no escape, no quotes. A backslash that starts no escape,
+// as in "C:\Program Files", is plain text.
+inline bool IsPlain(std::string_view Raw, Field F) {
+    if (Raw.size() >= 2 && Raw.front() == '"' && Raw.back() == '"')
+        return false;
+    for (size_t Slash = Raw.find('\\'); Slash != std::string_view::npos;
+         Slash = Raw.find('\\', Slash + 1))
+        if (Slash + 1 < Raw.size() && IsEscapeChar(Raw[Slash + 1], F))
+            return false;
+    return true;
+}
+
+inline bool IsQuoted(std::string_view Raw) {
+    return Raw.size() >= 2 && Raw.front() == '"' && Raw.back() == '"';
+}
+
+// Where a line ends, and its first "=" and first backslash (npos when it has none).
+struct LineScan {
+    size_t End = std::string_view::npos;
+    size_t FirstEq = std::string_view::npos;
+    size_t FirstSlash = std::string_view::npos;
+};
+
+// One pass over a line answers the three questions the parser asks of nearly every line,
+// sixteen bytes at a time where SSE2 is there (every x86-64 has it), instead of one search per
+// question.
+LineScan ScanLine(std::string_view All, size_t Pos) {
+    LineScan R;
+    size_t I = Pos;
+#if defined(__SSE2__)
+    const __m128i Nl = _mm_set1_epi8('\n'), Eq = _mm_set1_epi8('='), Bs = _mm_set1_epi8('\\');
+    for (; I + 16 <= All.size(); I += 16) {
+        const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(All.data() + I));
+        const unsigned N = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(X, Nl)));
+        const unsigned Mine = N ? (N & (0u - N)) - 1 : 0xFFFFu; // the bytes before the break
+        const unsigned E = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(X, Eq))) & Mine;
+        const unsigned B = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(X, Bs))) & Mine;
+        if (E && R.FirstEq == std::string_view::npos)
+            R.FirstEq = I + unsigned(std::countr_zero(E));
+        if (B && R.FirstSlash == std::string_view::npos)
+            R.FirstSlash = I + unsigned(std::countr_zero(B));
+        if (N) {
+            R.End = I + unsigned(std::countr_zero(N));
+            return R;
+        }
+    }
+#endif
+    for (; I < All.size(); ++I) {
+        const char C = All[I];
+        if (C == '\n')
+            break;
+        if (C == '=' && R.FirstEq == std::string_view::npos)
+            R.FirstEq = I;
+        if (C == '\\' && R.FirstSlash == std::string_view::npos)
+            R.FirstSlash = I;
+    }
+    R.End = I;
+    return R;
 }
 
 // First "=" that is not part of an escape, or npos.
@@ -142,7 +209,8 @@ struct Line {
     Kind K = Kind::Blank;
     bool KeyPlain = true, ValPlain = true;
     bool Owned = false;
-    std::string Own;
+    // Apart from the line, so that lines stay small and move cheaply; none for an empty one.
+    std::unique_ptr<std::string> Own;
 };
 
 struct Section {
@@ -152,9 +220,9 @@ struct Section {
     Line Header;
     std::vector<Line> Lines;
     int KeyCount = 0;
-    // Folded key -> first line of that key; built on demand.
+    // First line of each key, letter case aside; built on demand.
     struct KeyIndex {
-        std::unordered_map<std::string, uint32_t> First;
+        TFoldedIndex First;
         bool Duplicates = false;
     };
     mutable std::unique_ptr<KeyIndex> Index;
@@ -164,18 +232,20 @@ Line MakeKeyLine(std::string_view Ident, std::string_view Value) {
     Line L;
     L.Owned = true;
     L.K = Kind::Key;
-    AppendEncoded(L.Own, Ident, Field::Key);
-    const std::string_view Key = Trim(L.Own);
-    L.KeyBeg = uint32_t(Key.data() - L.Own.data());
+    L.Own = std::make_unique<std::string>();
+    std::string& Own = *L.Own;
+    AppendEncoded(Own, Ident, Field::Key);
+    const std::string_view Key = Trim(Own);
+    L.KeyBeg = uint32_t(Key.data() - Own.data());
     L.KeyLen = uint32_t(Key.size());
-    L.KeyPlain = IsPlain(Key);
-    L.Own += '=';
-    const size_t VStart = L.Own.size();
-    AppendEncoded(L.Own, Value, Field::Value);
+    L.KeyPlain = IsPlain(Key, Field::Key);
+    Own += '=';
+    const size_t VStart = Own.size();
+    AppendEncoded(Own, Value, Field::Value);
     L.ValBeg = uint32_t(VStart);
-    L.ValLen = uint32_t(L.Own.size() - VStart);
-    L.ValPlain = IsPlain(std::string_view(L.Own).substr(VStart));
-    L.Len = uint32_t(L.Own.size());
+    L.ValLen = uint32_t(Own.size() - VStart);
+    L.ValPlain = IsPlain(std::string_view(Own).substr(VStart), Field::Value);
+    L.Len = uint32_t(Own.size());
     return L;
 }
 
@@ -183,10 +253,10 @@ Line MakeHeaderLine(std::string_view Name) {
     Line L;
     L.Owned = true;
     L.K = Kind::Other;
-    L.Own = "[";
-    AppendEncoded(L.Own, Name, Field::Section);
-    L.Own += ']';
-    L.Len = uint32_t(L.Own.size());
+    L.Own = std::make_unique<std::string>("[");
+    AppendEncoded(*L.Own, Name, Field::Section);
+    *L.Own += ']';
+    L.Len = uint32_t(L.Own->size());
     return L;
 }
 
@@ -197,18 +267,20 @@ constexpr int MaxWarnings = 20;
 struct TMemIniFile::Data {
     std::string Buf;               // the text as read; lines not written since point into it
     std::vector<Section> Sections; // [0] holds what comes before the first header
-    std::unordered_map<std::string, uint32_t> SectionIndex; // folded name -> section
+    TFoldedIndex SectionIndex;     // each section by name, letter case aside
     bool Bom = false;
     bool Crlf = false;
     bool Modified = false;
 
     Data() {
         Sections.emplace_back();
-        SectionIndex.emplace(std::string(), 0);
+        AddToSectionIndex("", 0);
     }
 
     std::string_view Text(const Line& L) const {
-        return L.Owned ? std::string_view(L.Own) : std::string_view(Buf).substr(L.Off, L.Len);
+        if (L.Owned)
+            return L.Own ? std::string_view(*L.Own) : std::string_view();
+        return std::string_view(Buf).substr(L.Off, L.Len);
     }
     std::string_view RawKey(const Line& L) const { return Text(L).substr(L.KeyBeg, L.KeyLen); }
     std::string_view RawValue(const Line& L) const { return Text(L).substr(L.ValBeg, L.ValLen); }
@@ -223,16 +295,31 @@ struct TMemIniFile::Data {
     bool KeyIs(const Line& L, std::string_view Ident) const {
         return L.KeyPlain ? SameText(RawKey(L), Ident) : SameText(Key(L), Ident);
     }
-    std::string FoldedKey(const Line& L) const {
-        return L.KeyPlain ? FoldCase(RawKey(L)) : FoldCase(Key(L));
+    // Whether Name was new; the index keeps the first section of a name.
+    bool AddToSectionIndex(std::string_view Name, uint32_t Position) {
+        return SectionIndex.Add(Name, Position, [this](uint32_t P, std::string_view N) {
+            return SameText(Sections[P].Name, N);
+        });
     }
 
     void Parse(std::string Text, const std::string& Source,
                const std::function<void(const std::string&)>& Warn);
 
+    // The section found last, under the name exactly as asked: reading a section key by key
+    // asks for the same one each time. Sections keep their places, so it stays right.
+    std::string LastAsked;
+    int LastFound = -1;
+
     Section* FindSection(std::string_view Name) {
-        const auto It = SectionIndex.find(FoldCase(Name));
-        return It == SectionIndex.end() ? nullptr : &Sections[It->second];
+        if (LastFound >= 0 && Name == LastAsked)
+            return &Sections[size_t(LastFound)];
+        const int I = SectionIndex.Find(
+            Name, [this](uint32_t P, std::string_view N) { return SameText(Sections[P].Name, N); });
+        if (I < 0)
+            return nullptr;
+        LastAsked.assign(Name);
+        LastFound = I;
+        return &Sections[size_t(I)];
     }
     const Section* FindSection(std::string_view Name) const {
         return const_cast<Data*>(this)->FindSection(Name);
@@ -248,11 +335,15 @@ struct TMemIniFile::Data {
     const Section::KeyIndex& IndexOf(const Section& S) const {
         if (!S.Index) {
             auto Idx = std::make_unique<Section::KeyIndex>();
-            Idx->First.reserve(size_t(S.KeyCount));
-            for (size_t I = 0; I < S.Lines.size(); ++I)
-                if (S.Lines[I].K == Kind::Key &&
-                    !Idx->First.try_emplace(FoldedKey(S.Lines[I]), uint32_t(I)).second)
+            Idx->First.Reserve(size_t(S.KeyCount));
+            for (size_t I = 0; I < S.Lines.size(); ++I) {
+                const Line& L = S.Lines[I];
+                if (L.K != Kind::Key)
+                    continue;
+                const std::string Decoded = L.KeyPlain ? std::string() : Key(L);
+                if (!AddKey(*Idx, S, L.KeyPlain ? RawKey(L) : Decoded, uint32_t(I)))
                     Idx->Duplicates = true;
+            }
             S.Index = std::move(Idx);
         }
         return *S.Index;
@@ -266,9 +357,13 @@ struct TMemIniFile::Data {
                     return int(I);
             return -1;
         }
-        const auto& Idx = IndexOf(S);
-        const auto It = Idx.First.find(FoldCase(Ident));
-        return It == Idx.First.end() ? -1 : int(It->second);
+        return IndexOf(S).First.Find(
+            Ident, [&](uint32_t P, std::string_view N) { return KeyIs(S.Lines[P], N); });
+    }
+    bool AddKey(Section::KeyIndex& Idx, const Section& S, std::string_view Ident,
+                uint32_t Position) const {
+        return Idx.First.Add(Ident, Position,
+                             [&](uint32_t P, std::string_view N) { return KeyIs(S.Lines[P], N); });
     }
 
     // New keys go after the section's last key, before the comments and blank lines that
@@ -303,7 +398,7 @@ struct TMemIniFile::Data {
         S.Name = std::string(Name);
         S.HasHeader = true;
         S.Header = MakeHeaderLine(Name);
-        SectionIndex.emplace(FoldCase(Name), uint32_t(Sections.size() - 1));
+        AddToSectionIndex(Name, uint32_t(Sections.size() - 1));
         return S;
     }
 };
@@ -336,10 +431,9 @@ void TMemIniFile::Data::Parse(std::string Text, const std::string& Source,
     size_t CurIndex = 0;
     bool EmptyHeader = false;
     for (size_t LineNo = 1; Pos < All.size(); ++LineNo) {
-        size_t End = All.find('\n', Pos);
-        const size_t Next = End == std::string_view::npos ? All.size() : End + 1;
-        if (End == std::string_view::npos)
-            End = All.size();
+        const LineScan Scan = ScanLine(All, Pos);
+        size_t End = Scan.End;
+        const size_t Next = End == All.size() ? End : End + 1;
         // Every carriage return before the break goes with it: the file never holds one there
         // as data (written text has "\r"), and one kept would be lost on the next rewrite.
         while (End > Pos && All[End - 1] == '\r')
@@ -377,25 +471,32 @@ void TMemIniFile::Data::Parse(std::string Text, const std::string& Source,
                 if (!Rest.empty() && Rest[0] != ';' && Rest[0] != '#')
                     Warning(LineNo, "text after the section header ignored");
             }
-            std::string Name =
-                IsPlain(RawName) ? std::string(RawName) : Decode(RawName, Field::Section);
-            auto [It, Added] = SectionIndex.try_emplace(FoldCase(Name), uint32_t(Sections.size()));
-            if (Added) {
+            std::string Name = IsPlain(RawName, Field::Section) ? std::string(RawName)
+                                                                : Decode(RawName, Field::Section);
+            const Section* Known = FindSection(Name);
+            const uint32_t Position =
+                Known ? uint32_t(Known - Sections.data()) : uint32_t(Sections.size());
+            if (!Known) {
                 Section& S = Sections.emplace_back();
                 S.Name = std::move(Name);
                 S.HasHeader = true;
                 Ln.K = Kind::Other;
                 S.Header = std::move(Ln);
-            } else if (It->second != 0) {
+                AddToSectionIndex(S.Name, Position);
+            } else if (Position != 0) {
                 Warning(LineNo, "section [" + Name + "] repeated; its keys join the first one");
             } else {
                 EmptyHeader = true; // "[]" names the keys before any header
             }
-            CurIndex = It->second;
+            CurIndex = Position;
             Cur = &Sections[CurIndex];
             continue;
         } else {
-            const size_t Sep = FindSeparator(L, First);
+            // No backslash before the first "=": that is the separator and the key is plain.
+            const bool KeyWithoutSlash = Scan.FirstSlash > Scan.FirstEq;
+            const size_t Sep =
+                KeyWithoutSlash ? (Scan.FirstEq < End ? Scan.FirstEq - Ln.Off : std::string_view::npos)
+                                : FindSeparator(L, First);
             if (Sep == std::string_view::npos) {
                 Warning(LineNo, "line without \"=\" ignored");
                 Ln.K = Kind::Other;
@@ -409,8 +510,9 @@ void TMemIniFile::Data::Parse(std::string Text, const std::string& Source,
                 Ln.KeyLen = uint32_t(Key.size());
                 Ln.ValBeg = uint32_t(Value.data() - L.data());
                 Ln.ValLen = uint32_t(Value.size());
-                Ln.KeyPlain = IsPlain(Key);
-                Ln.ValPlain = IsPlain(Value);
+                Ln.KeyPlain = KeyWithoutSlash ? !IsQuoted(Key) : IsPlain(Key, Field::Key);
+                Ln.ValPlain =
+                    Scan.FirstSlash >= End ? !IsQuoted(Value) : IsPlain(Value, Field::Value);
                 ++Cur->KeyCount;
             }
         }
@@ -533,23 +635,26 @@ bool ReadWholeFile(const std::string& Path, std::string& Out) {
     const std::string TooLarge = "it is larger than " + std::to_string(MaxFileSize >> 20) + " MiB";
     if (St.st_size > MaxFileSize)
         Fail(TooLarge);
-    std::string Text;
-    if (St.st_size > 0)
-        Text.reserve(size_t(St.st_size) + 1);
-    char Chunk[65536];
+    // Straight into the text, in one read for a file that stays as fstat saw it: room for one
+    // byte more shows the end (a file that has grown since gets more room as it goes).
+    std::string Text(size_t(St.st_size) + 1, '\0');
+    size_t Done = 0;
     for (;;) {
-        const ssize_t N = ::read(Fd, Chunk, sizeof Chunk);
+        if (Done == Text.size())
+            Text.resize(Text.size() + std::max<size_t>(Text.size() / 2, 65536));
+        const ssize_t N = ::read(Fd, Text.data() + Done, Text.size() - Done);
         if (N < 0 && errno == EINTR)
             continue;
         if (N < 0)
             Fail(ErrorText(errno));
         if (N == 0)
             break;
-        Text.append(Chunk, size_t(N));
-        if (off_t(Text.size()) > MaxFileSize) // grown while read
+        Done += size_t(N);
+        if (off_t(Done) > MaxFileSize) // grown while read
             Fail(TooLarge);
     }
     ::close(Fd);
+    Text.resize(Done);
     Out = std::move(Text);
     return true;
 }
@@ -754,7 +859,7 @@ void TMemIniFile::WriteString(std::string_view SectionName, std::string_view Ide
         S->Lines.insert(S->Lines.begin() + std::ptrdiff_t(At), MakeKeyLine(Ident, Value));
         ++S->KeyCount;
         if (S->Index)
-            S->Index->First.try_emplace(FoldCase(Ident), uint32_t(At));
+            D->AddKey(*S->Index, *S, Ident, uint32_t(At));
         D->Modified = true;
         return;
     }
@@ -796,7 +901,7 @@ void TMemIniFile::ReadSection(std::string_view Section, TStringList& Strings) co
             continue;
         AnsiString Key = D->Key(L);
         // A repeated key is listed once, where it first appears.
-        const bool First = Idx ? (!Idx->Duplicates || Idx->First.at(FoldCase(Key)) == I)
+        const bool First = Idx ? (!Idx->Duplicates || D->FindKey(*S, Key) == int(I))
                                : D->FindKey(*S, Key) == int(I);
         if (First)
             Strings.Add(Key);

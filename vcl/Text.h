@@ -1,6 +1,7 @@
 #pragma once
 // Strings, the base exception class and the letter-case helper of the platform layer.
 #include <QString>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ public:
 VCL_EXPORT bool SameText(std::string_view A, std::string_view B);
 // The folded form SameText compares, usable as a hash key.
 VCL_EXPORT AnsiString FoldCase(std::string_view S);
+// A hash of FoldCase(S), without building it for ASCII text: names that SameText finds equal
+// hash alike.
+VCL_EXPORT uint64_t FoldedHash(std::string_view S);
 
 // Conversions at the boundary to Qt and the browser control, and nowhere else.
 inline QString ToWide(std::string_view S) {

@@ -62,6 +62,14 @@ private slots:
             << QByteArray("\xC1\x81") << QByteArray("A") << false;
         QTest::newRow("surrogate bytes")
             << QByteArray("\xED\xA0\x80") << QByteArray("\xED\xA0\x80") << true;
+        // Names are hashed eight bytes at a time, ASCII words lowered in place: letters beyond
+        // ASCII at and across the words' edges, after words that differ in case.
+        QTest::newRow("kelvin after a word")
+            << QByteArray("ABCDEFGH\xE2\x84\xAA") << QByteArray("abcdefghk") << true;
+        QTest::newRow("kelvin across words")
+            << QByteArray("abcdefg\xE2\x84\xAAxyzXYZ12") << QByteArray("ABCDEFGKXYZxyz12") << true;
+        QTest::newRow("long, umlaut late") << QByteArray("Zenquil SearchEngines Ärger")
+                                           << QByteArray("ZENQUIL searchengines ärger") << true;
     }
     void sameText() {
         QFETCH(QByteArray, a);
@@ -72,6 +80,8 @@ private slots:
         // The folded form is what the name index hashes; it must agree with the comparison.
         QCOMPARE(FoldCase(Str(a)) == FoldCase(Str(b)), same);
         QCOMPARE(FoldCase(FoldCase(Str(a))), FoldCase(Str(a)));
+        if (same)
+            QCOMPARE(FoldedHash(Str(a)), FoldedHash(Str(b)));
     }
 
     // Text that is no valid UTF-8 shows readably: each stray byte as its Latin-1 character,
