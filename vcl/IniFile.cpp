@@ -226,6 +226,9 @@ struct Section {
         bool Duplicates = false;
     };
     mutable std::unique_ptr<KeyIndex> Index;
+    // The line after the key found last: readers go through a section in file order, and
+    // checking that line first spares them a lookup in the index at every key.
+    mutable size_t NextGuess = 0;
 };
 
 Line MakeKeyLine(std::string_view Ident, std::string_view Value) {
@@ -357,8 +360,24 @@ struct TMemIniFile::Data {
                     return int(I);
             return -1;
         }
-        return IndexOf(S).First.Find(
-            Ident, [&](uint32_t P, std::string_view N) { return KeyIs(S.Lines[P], N); });
+        const auto& Idx = IndexOf(S);
+        // Without repeated keys a line of that name is the first one, wherever it is.
+        // A comment or blank line or two may stand between keys; more are not looked through.
+        size_t Guess = S.NextGuess;
+        for (int Skipped = 0;
+             Guess < S.Lines.size() && S.Lines[Guess].K != Kind::Key && Skipped < 4; ++Skipped)
+            ++Guess;
+        if (Guess < S.Lines.size() && S.Lines[Guess].K != Kind::Key)
+            Guess = S.Lines.size();
+        int Found;
+        if (!Idx.Duplicates && Guess < S.Lines.size() && KeyIs(S.Lines[Guess], Ident))
+            Found = int(Guess);
+        else
+            Found = Idx.First.Find(
+                Ident, [&](uint32_t P, std::string_view N) { return KeyIs(S.Lines[P], N); });
+        if (Found >= 0)
+            S.NextGuess = size_t(Found) + 1;
+        return Found;
     }
     bool AddKey(Section::KeyIndex& Idx, const Section& S, std::string_view Ident,
                 uint32_t Position) const {
@@ -494,9 +513,9 @@ void TMemIniFile::Data::Parse(std::string Text, const std::string& Source,
         } else {
             // No backslash before the first "=": that is the separator and the key is plain.
             const bool KeyWithoutSlash = Scan.FirstSlash > Scan.FirstEq;
-            const size_t Sep =
-                KeyWithoutSlash ? (Scan.FirstEq < End ? Scan.FirstEq - Ln.Off : std::string_view::npos)
-                                : FindSeparator(L, First);
+            const size_t Sep = KeyWithoutSlash ? (Scan.FirstEq < End ? Scan.FirstEq - Ln.Off
+                                                                     : std::string_view::npos)
+                                               : FindSeparator(L, First);
             if (Sep == std::string_view::npos) {
                 Warning(LineNo, "line without \"=\" ignored");
                 Ln.K = Kind::Other;

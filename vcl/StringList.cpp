@@ -1,7 +1,8 @@
 #include "StringList.h"
 
 #include <optional>
-#include <unordered_map>
+
+#include "FoldedIndex.h"
 
 namespace {
 
@@ -22,8 +23,19 @@ constexpr int IndexThreshold = 32;
 // Folded name -> first line of that name. Appends keep it current; any other change drops it
 // and the next lookup rebuilds it, so loading a list name by name stays linear.
 struct TStringList::NameIndex {
-    std::unordered_map<AnsiString, int> First;
+    TFoldedIndex First;
 };
+
+namespace {
+// Whether line P of Lines has the name Name, letter case aside.
+struct TLineHasName {
+    const std::vector<AnsiString>& Lines;
+    bool operator()(uint32_t P, std::string_view Name) const {
+        const auto Own = NameOf(Lines[P]);
+        return Own && SameText(*Own, Name);
+    }
+};
+} // namespace
 
 TStringList::TStringList() = default;
 TStringList::~TStringList() = default;
@@ -54,11 +66,15 @@ void TStringList::SetStrings(int Index, const AnsiString& S) {
 }
 
 int TStringList::Add(const AnsiString& S) {
-    FLines.push_back(S);
+    return Append(AnsiString(S));
+}
+
+int TStringList::Append(AnsiString&& S) {
+    FLines.push_back(std::move(S));
     const int Index = Count() - 1;
     if (FNameIndex)
-        if (const auto Name = NameOf(S))
-            FNameIndex->First.try_emplace(FoldCase(*Name), Index);
+        if (const auto Name = NameOf(FLines.back()))
+            FNameIndex->First.Add(*Name, uint32_t(Index), TLineHasName{FLines});
     return Index;
 }
 
@@ -113,13 +129,12 @@ int TStringList::IndexOfName(std::string_view Name) const {
     }
     if (!FNameIndex) {
         FNameIndex = std::make_unique<NameIndex>();
-        FNameIndex->First.reserve(FLines.size());
+        FNameIndex->First.Reserve(FLines.size());
         for (size_t I = 0; I < FLines.size(); ++I)
             if (const auto Own = NameOf(FLines[I]))
-                FNameIndex->First.try_emplace(FoldCase(*Own), int(I));
+                FNameIndex->First.Add(*Own, uint32_t(I), TLineHasName{FLines});
     }
-    const auto It = FNameIndex->First.find(FoldCase(Name));
-    return It == FNameIndex->First.end() ? -1 : It->second;
+    return FNameIndex->First.Find(Name, TLineHasName{FLines});
 }
 
 AnsiString TStringList::Values(std::string_view Name) const {
@@ -141,7 +156,7 @@ void TStringList::SetValues(std::string_view Name, std::string_view Value) {
         // Same name letter case aside, so the index still holds.
         FLines[size_t(I)] = std::move(Line);
     else
-        Add(Line);
+        Append(std::move(Line));
 }
 
 void TStringList::Changed() {

@@ -39,6 +39,7 @@ public:
     const std::vector<AnsiString>& Lines() const { return FLines; }
 
 private:
+    int Append(AnsiString&& S);
     void Changed();
     std::vector<AnsiString> FLines;
     struct NameIndex;

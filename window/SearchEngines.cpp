@@ -175,9 +175,21 @@ void LoadSearchEngines(TStringList& List) {
     if (Ini->SectionExists(Section)) {
         TStringList Keys;
         Ini->ReadSection(Section, Keys);
-        // An empty text adds nothing: setting an empty value is a removal.
-        for (const AnsiString& Name : Keys.Lines())
-            List.SetValues(Name, Ini->ReadString(Section, Name, ""));
+        // The section lists each key once, letter case aside, so setting the values one after
+        // another only appends: the lines go straight in, with no lookup by name. Only a key
+        // with "=" in it has a line whose name is another key's, and then the values are set
+        // one by one. An empty text adds nothing: setting an empty value is a removal.
+        const auto& Names = Keys.Lines();
+        const bool Appends = std::none_of(Names.begin(), Names.end(), [](const AnsiString& N) {
+            return N.find('=') != AnsiString::npos;
+        });
+        for (const AnsiString& Name : Names) {
+            const AnsiString Value = Ini->ReadString(Section, Name, "");
+            if (!Appends)
+                List.SetValues(Name, Value);
+            else if (!Value.empty())
+                List.Add(Name + "=" + Value);
+        }
     }
     if (List.Count() < 1)
         SetDefaultEngines(List);

@@ -377,6 +377,27 @@ private slots:
         QTest::newRow("section name letter case aside")
             << std::string("[zenquil searchengines]\nLower=l\n")
             << std::vector<std::string>{"Lower=l"};
+        // Keys come back once each, and are then appended as they come; a key with "=" in it
+        // makes a line whose name is the text before that "=", which a later key replaces.
+        QTest::newRow("key repeated in another letter case, first kept")
+            << std::string("[Zenquil SearchEngines]\nGo=http://1/?q=%s\nB=b\ngo=http://2/?q=%s\n")
+            << std::vector<std::string>{"Go=http://1/?q=%s", "B=b"};
+        QTest::newRow("key with \"=\", then the name before it")
+            << std::string("[Zenquil SearchEngines]\na\\=b=first\nZ=z\nA=second\n")
+            << std::vector<std::string>{"A=second", "Z=z"};
+        QTest::newRow("many keys") <<
+            [] {
+                std::string F = "[Zenquil SearchEngines]\n";
+                for (int I = 0; I < 100; ++I)
+                    F += "E" + std::to_string(I) + "=u" + std::to_string(I) + "\n";
+                return F + "e7=again\n";
+            }() <<
+            [] {
+                std::vector<std::string> E;
+                for (int I = 0; I < 100; ++I)
+                    E.push_back("E" + std::to_string(I) + "=u" + std::to_string(I));
+                return E;
+            }();
     }
     void loadStoredEngines() {
         QFETCH(std::string, File);
@@ -422,8 +443,8 @@ private slots:
 
         TStringList Templates = ListOf({"stale=x"}), On = ListOf({"stale=1"});
         LoadEngineSuggestions(Templates, On);
-        QCOMPARE(Templates.Lines(), (std::vector<std::string>{"A=http://a/suggest?q=%s&x=a=b",
-                                                               "C=http://c/?q=%s"}));
+        QCOMPARE(Templates.Lines(),
+                 (std::vector<std::string>{"A=http://a/suggest?q=%s&x=a=b", "C=http://c/?q=%s"}));
         QCOMPARE(On.Lines(), std::vector<std::string>{"A=1"});
     }
 
