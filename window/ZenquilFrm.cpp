@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QStringListModel>
 #include <QUrl>
 #include <cmath>
 #include <functional>
@@ -18,6 +20,7 @@
 
 #include "ControlText.h"
 #include "EditorService.h"
+#include "QuerySuggestions.h"
 #include "SearchEditFrm.h"
 #include "SearchEngineFrm.h"
 #include "SearchEngines.h"
@@ -304,6 +307,7 @@ void TZenquilForm::FormCreate(QObject* Sender) {
     FHistory = std::make_unique<TStringList>();
     FHistoryIndex = -1;
     FUpDownGlyph = QPixmap();
+    SetupQuerySuggestions();
     try {
         FWebBrowser = new TWebBrowser(this);
         FWebBrowser->SetAlign(alClient);
@@ -402,6 +406,7 @@ void TZenquilForm::SetSearchComboBox() {
                                       : AnsiString();
     cmbxEngines->clear();
     LoadSearchEngines(*FSearchEngines);
+    LoadEngineSuggestions(FSuggestionTemplates, FSuggestionsOn);
     for (int I = 0; I < FSearchEngines->Count(); ++I)
         cmbxEngines->addItem(ToReadableWide(FSearchEngines->Names(I)));
     const int Found = Remembered.empty() ? -1 : FSearchEngines->IndexOfName(Remembered);
@@ -520,6 +525,9 @@ void TZenquilForm::About1Click(QObject*) {
 // ---- Running a search
 
 void TZenquilForm::btnSearchClick(QObject*) {
+    FSuggest->Cancel();
+    FSuggestions.clear();
+    FQueryCompleter->popup()->hide();
     const QString QueryText = cmbxQuery->currentText();
     if (QueryText.isEmpty())
         return;
@@ -568,6 +576,77 @@ void TZenquilForm::btnSearchClick(QObject*) {
     cmbxQuery->lineEdit()->selectAll();
     if (Application->ActiveForm() == this)
         SetFocusedControl(cmbxQuery);
+}
+
+// ---- Suggestions as the user types
+
+void TZenquilForm::SetupQuerySuggestions() {
+    FQueryChoices = new QStringListModel(this);
+    FQueryCompleter = new QCompleter(FQueryChoices, this);
+    FQueryCompleter->setObjectName(QStringLiteral("QueryChoices"));
+    // As the box's own list did: entries that begin with the text, offered, never filled in.
+    FQueryCompleter->setCompletionMode(QCompleter::PopupCompletion);
+    FQueryCompleter->setCaseSensitivity(Qt::CaseInsensitive);
+    FQueryCompleter->setMaxVisibleItems(cmbxQuery->maxVisibleItems());
+    cmbxQuery->setCompleter(FQueryCompleter);
+    FSuggest = new TQuerySuggestions(this);
+    FSuggest->OnSuggestions = [this](const QString& Query, const QStringList& Suggestions) {
+        // An answer for what the box no longer holds is of no use.
+        if (cmbxQuery->lineEdit()->text() != Query)
+            return;
+        FSuggestions = Suggestions;
+        FSuggestionsFor = Query;
+        ShowQueryChoices();
+    };
+    // Only the user's typing asks: code that sets the text does not.
+    connect(cmbxQuery->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString& Text) { QueryEdited(Text); });
+    connect(cmbxEngines, &QComboBox::currentIndexChanged, this, [this] {
+        FSuggest->Cancel();
+        FSuggestions.clear();
+    });
+}
+
+AnsiString TZenquilForm::SuggestionTemplate() const {
+    const int Engine = cmbxEngines->currentIndex();
+    if (Engine < 0 || Engine >= FSearchEngines->Count())
+        return {};
+    const AnsiString Name = FSearchEngines->Names(Engine);
+    // Off unless switched on: suggestions send what is typed to the engine as it is typed.
+    if (FSuggestionsOn.Values(Name) != "1")
+        return {};
+    return FSuggestionTemplates.Values(Name);
+}
+
+void TZenquilForm::QueryEdited(const QString& Text) {
+    if (Text != FSuggestionsFor)
+        FSuggestions.clear();
+    ShowQueryChoices();
+    FSuggest->Request(SuggestionTemplate(), Text);
+}
+
+void TZenquilForm::ShowQueryChoices() {
+    const QString Text = cmbxQuery->lineEdit()->text();
+    QStringList Choices;
+    for (int I = 0; I < cmbxQuery->count(); ++I)
+        if (cmbxQuery->itemText(I).startsWith(Text, Qt::CaseInsensitive))
+            Choices << cmbxQuery->itemText(I);
+    int Added = 0;
+    for (const QString& S : std::as_const(FSuggestions)) {
+        if (Added == TQuerySuggestions::CMaxSuggestions)
+            break;
+        if (S.startsWith(Text, Qt::CaseInsensitive) && !Choices.contains(S, Qt::CaseInsensitive)) {
+            Choices << S;
+            ++Added;
+        }
+    }
+    FQueryChoices->setStringList(Choices);
+    if (Text.isEmpty() || Choices.isEmpty() || !cmbxQuery->hasFocus()) {
+        FQueryCompleter->popup()->hide();
+        return;
+    }
+    FQueryCompleter->setCompletionPrefix(Text);
+    FQueryCompleter->complete();
 }
 
 // ---- What the page tells

@@ -13,7 +13,10 @@
 #include "WebBrowser.h"
 #include "ui_ZenquilFrm.h"
 
+class QCompleter;
 class QProgressBar;
+class QStringListModel;
+class TQuerySuggestions;
 
 enum TDockState { dsDocked, dsUndocked };
 
@@ -111,6 +114,10 @@ private:
     void FindDescriptionLinks();
     void UpdateDescriptionItems();
     void ConnectBrowserEvents();
+    void SetupQuerySuggestions();
+    void QueryEdited(const QString& Text);
+    void ShowQueryChoices();
+    AnsiString SuggestionTemplate() const;
     void ShowLoadState();
     void UpdateBrowserToolTip();
     void PageLoadFailed(const QString& URL, TLoadError Kind, const QString& Reason);
@@ -129,6 +136,14 @@ private:
     bool FPageLoading = false;
     int FPagePercent = 0;
     std::map<int, TDownloadInfo> FDownloads; // the running ones, by id
+    // The query box's popup: the history entries that match what is typed, then the
+    // selected engine's suggestions for it (when it has them and they are switched on).
+    QCompleter* FQueryCompleter = nullptr;
+    QStringListModel* FQueryChoices = nullptr;
+    TQuerySuggestions* FSuggest = nullptr;
+    QStringList FSuggestions;
+    QString FSuggestionsFor;
+    TStringList FSuggestionTemplates, FSuggestionsOn;
 };
 
 extern TZenquilForm* ZenquilForm;

@@ -203,14 +203,27 @@ LoopbackServer::LoopbackServer(bool Tls)
                                : "<html><body>page " + Target.toHtmlEscaped().toUtf8() +
                                      "</body></html>";
                 }
-                if (Silent.contains(Path))
-                    return;
                 const bool Cut = Truncated.contains(Path);
-                S->write("HTTP/1.1 " + Status + "\r\n" + Location + "Content-Type: " + Type +
-                         "\r\nContent-Length: " + QByteArray::number(Body.size() * (Cut ? 2 : 1)) +
-                         "\r\n" + Headers.value(Path) + "Connection: close\r\n\r\n" + Body);
+                const QByteArray Answer =
+                    "HTTP/1.1 " + Status + "\r\n" + Location + "Content-Type: " + Type +
+                    "\r\nContent-Length: " + QByteArray::number(Body.size() * (Cut ? 2 : 1)) +
+                    "\r\n" + Headers.value(Path) + "Connection: close\r\n\r\n" + Body;
                 // Closing early is what breaks a Truncated answer off.
-                S->disconnectFromHost();
+                const auto Send = [S, Answer] {
+                    S->setProperty("answered", true);
+                    S->write(Answer);
+                    S->disconnectFromHost();
+                };
+                if (Silent.contains(Path) || Delays.contains(Path)) {
+                    QObject::connect(S, &QTcpSocket::disconnected, this, [this, S, Target] {
+                        if (!S->property("answered").toBool())
+                            FAbandoned << Target;
+                    });
+                    if (Delays.contains(Path))
+                        QTimer::singleShot(Delays.value(Path), S, Send);
+                    return;
+                }
+                Send();
             });
             QObject::connect(S, &QTcpSocket::disconnected, S, &QObject::deleteLater);
         }
@@ -234,8 +247,12 @@ QStringList LoopbackServer::Requests() const {
 QStringList LoopbackServer::IconRequests() const {
     return FIconRequests;
 }
+QStringList LoopbackServer::Abandoned() const {
+    return FAbandoned;
+}
 void LoopbackServer::ClearRequests() {
     FRequests.clear();
+    FAbandoned.clear();
     FIconRequests.clear();
 }
 

@@ -89,11 +89,14 @@ public:
     // Paths answered never (the connection stays open and silent), and paths whose answer
     // announces twice its length and breaks off after the first half.
     QStringList Silent, Truncated;
+    QMap<QString, int> Delays; // path -> milliseconds before the answer
+    // Silent or delayed requests whose connection the client closed before any answer.
+    QStringList Abandoned() const;
 
 private:
     std::unique_ptr<QTcpServer> FServer;
     bool FTls = false;
-    QStringList FRequests, FIconRequests;
+    QStringList FRequests, FIconRequests, FAbandoned;
 };
 
 // A recording xdg-open first on PATH: every call appends its arguments, one line per call,
