@@ -14,6 +14,7 @@
 #include <QTranslator>
 #include <QTreeWidget>
 
+#include "EngineChoiceFrm.h"
 #include "SearchAboutFrm.h"
 #include "SearchEditFrm.h"
 #include "SearchEngineFrm.h"
@@ -142,6 +143,7 @@ private slots:
         QCOMPARE(Unnamed(Shown<TSearchEngineForm>().get()), QStringList());
         QCOMPARE(Unnamed(Shown<TSearchEditForm>().get()), QStringList());
         QCOMPARE(Unnamed(Shown<TAboutForm>().get()), QStringList());
+        QCOMPARE(Unnamed(Shown<TEngineChoiceForm>().get()), QStringList());
         // The items of the popup menus speak for themselves.
         for (QMenu* Menu : W->findChildren<QMenu*>())
             for (QAction* A : Menu->actions())

@@ -11,6 +11,7 @@
 #include <QTranslator>
 #include <QXmlStreamReader>
 
+#include "EngineChoiceFrm.h"
 #include "SearchAboutFrm.h"
 #include "SearchEditFrm.h"
 #include "SearchEngineFrm.h"
@@ -199,7 +200,8 @@ private slots:
             QVERIFY2(CutOff(W.get()).isEmpty(), qPrintable(CutOff(W.get()).join("; ")));
             for (TForm* D : {static_cast<TForm*>(TComponent::Create<TSearchEngineForm>(nullptr)),
                              static_cast<TForm*>(TComponent::Create<TSearchEditForm>(nullptr)),
-                             static_cast<TForm*>(TComponent::Create<TAboutForm>(nullptr))}) {
+                             static_cast<TForm*>(TComponent::Create<TAboutForm>(nullptr)),
+                             static_cast<TForm*>(TComponent::Create<TEngineChoiceForm>(nullptr))}) {
                 D->show();
                 const QStringList Cut = CutOff(D);
                 TComponent::Free(D);
