@@ -99,14 +99,21 @@ void TEditorHost::Rebuild(const host::TPackageId& Leaving) {
             Menu->removeAction(Action);
     FInMenus.clear();
     for (TShown& S : FShown)
-        if (S.Action)
+        if (S.Action) {
             FEditors->removeAction(S.Action);
+            disconnect(S.Action, nullptr, this, nullptr);
+        }
     FShown.clear();
 
     for (const host::TEditorActionRecord& R : host::EditorActions()) {
         if ((!Leaving.empty() && R.Package == Leaving) || !R.Entry.Action)
             continue;
         FShown.push_back({R.Entry.Action, R.Entry});
+        connect(R.Entry.Action, &QAction::triggered, this,
+                [this, A = QPointer<QAction>(R.Entry.Action)] {
+                    if (Trace && A)
+                        Trace(QStringLiteral("editor action ") + A->text());
+                });
         // Its shortcut works wherever the focus is in the main window.
         FEditors->addAction(R.Entry.Action);
         if (R.Entry.Places & InHostMenu) {

@@ -4,6 +4,7 @@
 // shortcuts working, until the package that added them goes.
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <vector>
 
 #include "EditorArea.h"
@@ -28,6 +29,9 @@ public:
     void Rebuild(const host::TPackageId& Leaving = {});
     // The menu of that caption in the menu bar that the IDE made for added actions, if any.
     QMenu* AddedMenu(const QString& Caption) const;
+
+    // "editor action TEXT" each time an added action is chosen, for scripts.
+    std::function<void(const QString&)> Trace;
 
 private:
     struct TShown {

@@ -183,6 +183,7 @@ void TIde::Start() {
     };
     H.Message = [this](const AnsiString& Text, bool Error) { this->Report(ToWide(Text), Error); };
     FEditorHost = new TEditorHost(FMainWindow.get(), FMainWindow->Editors);
+    FEditorHost->Trace = Trace;
 
     FPackages = std::make_unique<TPackageManager>(Report, Trace, [this](const TLoadedPackage& P) {
         // Nothing may call into the package once its finalisation starts.

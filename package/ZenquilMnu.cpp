@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <memory>
 
@@ -103,7 +104,8 @@ std::pair<std::vector<AnsiString>, int> EnginesToSearchWith() {
 }
 
 // The search the editor asks for, with the engine at that place (negative: the current one).
-// The window searches as Enter in its query box does; the keys stay with the editor.
+// The window searches as Enter in its query box does; the keys stay with the editor, so that
+// the user goes on typing (and Esc there never reaches the window).
 void SearchFromEditor(int Engine) {
     const AnsiString Query = EditorSearchText(ActiveEditorContext());
     if (Query.empty())
@@ -113,6 +115,9 @@ void SearchFromEditor(int Engine) {
     if (!ZenquilForm)
         return;
     ZenquilForm->SearchFor(Query, Engine);
+    if (!Editor)
+        return;
+    const QPointer<QWidget> Search = ZenquilForm->window();
     auto GiveBack = [Editor] {
         if (!Editor)
             return;
@@ -120,8 +125,23 @@ void SearchFromEditor(int Engine) {
         Editor->setFocus(Qt::OtherFocusReason);
     };
     GiveBack();
-    // A floating window may be activated once more when its native window is first made.
-    QTimer::singleShot(0, Editor, GiveBack);
+    if (!Search || Search == Editor->window())
+        return;
+    // A window of its own is activated when the window manager maps it, and again when the
+    // browser remakes its native window: those activations, coming a moment after the search,
+    // are given back, until a while has passed without one.
+    auto* Watch = new QObject(Editor);
+    auto* Quiet = new QTimer(Watch);
+    Quiet->setSingleShot(true);
+    QObject::connect(Quiet, &QTimer::timeout, Watch, [Watch] { Watch->deleteLater(); });
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, Watch,
+                     [Search, GiveBack, Quiet](QWindow* Now) {
+                         if (!Search || !Now || Now != Search->windowHandle())
+                             return;
+                         GiveBack();
+                         Quiet->start(800);
+                     });
+    QTimer::singleShot(5000, Watch, [Watch] { Watch->deleteLater(); });
 }
 
 void UpdateEditorSearch(QAction* Action, const TEditorContext& Context) {

@@ -323,6 +323,105 @@ def run_discovery(s):
     d.quit(ide)
 
 
+def selection_centre(s, win):
+    """Screen point in the middle of the editor's selection highlight in the main window."""
+    img = s.capture(win)
+    x0, y0, _, _ = s.geometry(win)
+    points = [(x, y) for y in range(0, img.height, 2) for x in range(0, img.width, 2)
+              if img.highlighted(x, y)]
+    if not points:
+        raise Failure("no selection to be seen in the editor")
+    xs = sorted(p[0] for p in points)
+    ys = sorted(p[1] for p in points)
+    return x0 + xs[len(xs) // 2], y0 + ys[len(ys) // 2]
+
+
+def run_editor(s):
+    """The editor: Ctrl+Shift+F1 on the word at the caret, the context menu's Search With
+    from a right click, the keys staying in the editor; after a restart the file, the caret
+    and the query are back."""
+    d = Driver(s)
+    url = s.server.url
+    s.settings = os.path.join(s.dir, "editor.ini")
+    s.desktop = os.path.join(s.dir, "editor.dsk")
+    with open(s.settings, "w", encoding="utf-8") as f:
+        f.write("[Zenquil SearchEngines]\nLoop=%s\nSecond=%s\n"
+                % (url("/search?q=%s"), url("/second?q=%s")))
+    source = os.path.join(s.dir, "lookup.cpp")
+    with open(source, "w", encoding="utf-8") as f:
+        f.write("int alpha = 1;\nint needle_word = 2;\nreturn beta;\n")
+    s.server.page = xsession.results_page
+    with s.server.lock:
+        s.server.requests.clear()
+
+    log("fourth run of hostide, with a file to edit")
+    ide = s.start_ide("run4", [source])
+    main = d.wait_ready(ide)
+    expect(ide.wait_trace("editor "), "editor " + source, "the file shown")
+    # The caret starts at the top: down a line, into the second word.
+    s.key("Down", "ctrl+Right", "Right")
+    s.key("ctrl+shift+F1")
+    d.expect_requests(["/search?q=needle_word"], "Ctrl+Shift+F1 on the word at the caret")
+    win = s.wait_window(TITLE)
+    log("the word at the caret was searched with the current engine")
+    # The keys stay in the editor: Esc closes nothing, and typing edits the file.
+    s.wait_active(main, "the main window again after the search")
+    s.key("Escape")
+    time.sleep(0.3)
+    if not s.windows(TITLE):
+        raise Failure("Esc in the editor closed the Web Search window")
+    s.key("End")
+    s.type(" // seen")
+    s.key("ctrl+s")
+    wait_for(lambda: "needle_word = 2; // seen\n" in open(source, encoding="utf-8").read(), 10,
+             "the typed text saved into the file")
+    log("the keys stayed in the editor after the search")
+
+    # The same word selected, then the context menu from a right click on it.
+    s.key("Home", "ctrl+Right", "ctrl+shift+Right")
+    time.sleep(0.3)
+    before = set(s.windows(cls="hostide"))
+    s.click(*selection_centre(s, main), button=3)
+    wait_for(lambda: set(s.windows(cls="hostide")) - before, 10, "the editor's context menu")
+    time.sleep(0.3)
+    s.key("w")  # Search &With: the other engine is its first item
+    time.sleep(0.4)
+    s.key("Return")
+    d.expect_requests(["/search?q=needle_word", "/second?q=needle_word"],
+                      "Search With from the context menu")
+    s.wait_active(main, "the main window after Search With")
+    log("Search With from a right click searched with the other engine")
+    d.quit(ide)
+    desk = read_ini(s.desktop)
+    expect((desk["Editor"].get("File0"), desk["Editor"].get("Line0")), (source, "1"),
+           "the open file and its caret line in the desktop file")
+    state = desk["Zenquil"]
+    expect((state.get("Last Query"), state.get("Last Search Engine")), ("needle_word", "Second"),
+           "the window's query and engine in the desktop file")
+
+    log("fifth run: no file named, the desktop brings it back")
+    with s.server.lock:
+        s.server.requests.clear()
+    ide = s.start_ide("run5")
+    main = d.wait_ready(ide)
+    expect(ide.wait_trace("editor "), "editor " + source, "the file restored")
+    # The query box kept its query: Enter there searches it again.
+    win = d.focus_from_window_menu()
+    s.key("Return")
+    d.expect_requests(["/second?q=needle_word"], "the restored query")
+    # The first engine chosen in the window (the engine box is before the query box) ...
+    s.key("shift+Tab", "Up")
+    time.sleep(0.3)
+    # ... and back in the editor, the caret is where it was: at the end of the word.
+    s.run(["xdotool", "windowactivate", "--sync", str(main)])
+    s.wait_active(main, "the main window")
+    s.key("ctrl+shift+F1")
+    d.expect_requests(["/second?q=needle_word", "/search?q=needle_word"],
+                      "Ctrl+Shift+F1 at the restored caret")
+    log("file, caret, query and engine restored")
+    d.quit(ide)
+
+
 def main():
     global STARTED
     STARTED = time.monotonic()
@@ -351,10 +450,11 @@ def main():
             try:
                 run(session)
                 run_discovery(session)
+                run_editor(session)
             except Failure as e:
                 signal.setitimer(signal.ITIMER_REAL, 0)
                 log("FAILED: %s" % e)
-                for label in ("run1", "run2", "run3"):
+                for label in ("run1", "run2", "run3", "run4", "run5"):
                     path = os.path.join(session.dir, label + ".err")
                     if os.path.exists(path):
                         with open(path, encoding="utf-8", errors="replace") as f:
