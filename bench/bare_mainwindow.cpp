@@ -1,12 +1,15 @@
 // The yardstick of the IDE's start-up benchmark: a bare Qt main window with the IDE's menu bar,
 // central text pane and status bar, and nothing else. Prints "ready" once the window is shown,
-// as hostide --trace does, then runs until it is terminated.
+// as hostide --trace does, then runs until it is terminated; with --exit, it quits from its
+// first turn of the event loop, as hostide --run-menu "E&xit" does.
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
     QApplication App(argc, argv);
@@ -19,5 +22,7 @@ int main(int argc, char** argv) {
     Window.show();
     std::printf("ready\n");
     std::fflush(stdout);
+    if (argc > 1 && std::strcmp(argv[1], "--exit") == 0)
+        QTimer::singleShot(0, &App, &QApplication::quit);
     return App.exec();
 }

@@ -1,7 +1,11 @@
-// The IDE's start to its main window shown ("trace: ready"), with the Zenquil package loaded
-// and no web window open, against a bare Qt main window program, in fresh processes: the time
-// from starting the process to its ready line, and the memory of its process tree then
-// (proportional and resident set sizes). The web engine must not be mapped at that point.
+// The IDE's start with the Zenquil package loaded and no web window open, against a bare Qt
+// main window program, in fresh processes, two ways:
+//   to ready: from starting the process to its ready line ("trace: ready"), and the memory of
+//             its process tree then (proportional and resident set sizes); the web engine must
+//             not be mapped at that point;
+//   to exit:  the whole process, from starting it to its end, each leaving from its first turn
+//             of the event loop (the IDE through its Exit menu item, writing its desktop and
+//             settings files as every exit does), and the process's peak resident set.
 #include "BenchSupport.h"
 #include "QtStartup.h"
 #include <QCoreApplication>
@@ -14,9 +18,18 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <signal.h>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -89,18 +102,69 @@ bool RunSample(const QString& Program, const QStringList& Args, const QByteArray
     return true;
 }
 
+// Starts Program, waits for its end; the wall time and the peak resident set of the process.
+bool RunToExit(const QString& Program, const QStringList& Args, TSample& S) {
+    std::vector<QByteArray> Storage{Program.toLocal8Bit()};
+    for (const QString& A : Args)
+        Storage.push_back(A.toLocal8Bit());
+    std::vector<char*> Argv;
+    for (QByteArray& B : Storage)
+        Argv.push_back(B.data());
+    Argv.push_back(nullptr);
+    posix_spawn_file_actions_t Files;
+    posix_spawn_file_actions_init(&Files);
+    posix_spawn_file_actions_addopen(&Files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&Files, 2, "/dev/null", O_WRONLY, 0);
+    timespec Begin{}, End{};
+    clock_gettime(CLOCK_MONOTONIC, &Begin);
+    pid_t Pid = -1;
+    const int Err = posix_spawn(&Pid, Argv[0], &Files, nullptr, Argv.data(), environ);
+    posix_spawn_file_actions_destroy(&Files);
+    if (Err != 0)
+        return false;
+    int Status = 0;
+    rusage Usage{};
+    if (wait4(Pid, &Status, 0, &Usage) != Pid)
+        return false;
+    clock_gettime(CLOCK_MONOTONIC, &End);
+    S.Ms = double(End.tv_sec - Begin.tv_sec) * 1e3 + double(End.tv_nsec - Begin.tv_nsec) / 1e6;
+    S.RssMb = double(Usage.ru_maxrss) / 1024;
+    return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+}
+
 QString Hostide, Package, Bare;
+
+QStringList IdeArgs(const QTemporaryDir& Dir) {
+    return {"--trace",   "--no-gui-errors",     "--settings", Dir.filePath("s.ini"),
+            "--desktop", Dir.filePath("s.dsk"), "--package",  Package};
+}
+
+void Exit(benchmark::State& State, const char* Kind) {
+    const bool Ide = std::strcmp(Kind, "hostide") == 0;
+    std::vector<TSample>& Mine = Samples[std::string("exit ") + Kind];
+    for (auto _ : State) {
+        QTemporaryDir Dir;
+        TSample S;
+        if (!RunToExit(Ide ? Hostide : Bare,
+                       Ide ? IdeArgs(Dir) + QStringList{"--run-menu", "E&xit"}
+                           : QStringList{"--exit"},
+                       S)) {
+            State.SkipWithError("the program did not exit cleanly");
+            return;
+        }
+        State.SetIterationTime(S.Ms / 1000);
+        Mine.push_back(S);
+    }
+    if (!Mine.empty())
+        State.counters["peak_RSS_MB"] = Mine.back().RssMb;
+}
 
 void Start(benchmark::State& State, const char* Kind) {
     const bool Ide = std::strcmp(Kind, "hostide") == 0;
     std::vector<TSample>& Mine = Samples[Kind];
     for (auto _ : State) {
         QTemporaryDir Dir; // fresh settings and desktop: no window to restore
-        const QStringList Args = Ide ? QStringList{"--trace",    "--no-gui-errors",
-                                                   "--settings", Dir.filePath("s.ini"),
-                                                   "--desktop",  Dir.filePath("s.dsk"),
-                                                   "--package",  Package}
-                                     : QStringList{};
+        const QStringList Args = Ide ? IdeArgs(Dir) : QStringList{};
         TSample S;
         if (!RunSample(Ide ? Hostide : Bare, Args, Ide ? "trace: ready" : "ready", S)) {
             State.SkipWithError("the program did not get ready");
@@ -121,22 +185,27 @@ void Start(benchmark::State& State, const char* Kind) {
 }
 
 void PrintRatios() {
-    const auto Of = [](const char* Kind, double TSample::*Field) {
+    const auto Of = [](const std::string& Kind, double TSample::*Field) {
         std::vector<double> V;
         for (const TSample& S : Samples[Kind])
             V.push_back(S.*Field);
         return zqbench::Median(V);
     };
-    const double Target = 1.3;
-    const auto Verdict = [&](double R) { return R <= Target ? "within 1.3x" : "OVER 1.3x"; };
     const double IT = Of("hostide", &TSample::Ms), BT = Of("bare", &TSample::Ms);
     const double IP = Of("hostide", &TSample::PssMb), BP = Of("bare", &TSample::PssMb);
     const double IR = Of("hostide", &TSample::RssMb), BR = Of("bare", &TSample::RssMb);
-    std::printf("\nmedians: hostide with Zenquil %.1f ms, PSS %.1f MB, RSS %.1f MB; "
-                "bare main window %.1f ms, PSS %.1f MB, RSS %.1f MB\n",
-                IT, IP, IR, BT, BP, BR);
-    std::printf("ratios (hostide / bare): time %.3f (%s), PSS %.3f (%s), RSS %.3f (%s)\n", IT / BT,
-                Verdict(IT / BT), IP / BP, Verdict(IP / BP), IR / BR, Verdict(IR / BR));
+    std::printf(
+        "\nto ready, medians of %zu: hostide with Zenquil %.1f ms, PSS %.1f MB, RSS %.1f MB; "
+        "bare main window %.1f ms, PSS %.1f MB, RSS %.1f MB\n",
+        Samples["hostide"].size(), IT, IP, IR, BT, BP, BR);
+    std::printf("  ratios (hostide / bare): time %.3f, PSS %.3f, RSS %.3f\n", IT / BT, IP / BP,
+                IR / BR);
+    const double XT = Of("exit hostide", &TSample::Ms), XB = Of("exit bare", &TSample::Ms);
+    const double XR = Of("exit hostide", &TSample::RssMb), XBR = Of("exit bare", &TSample::RssMb);
+    std::printf("to exit (whole process), medians of %zu: hostide with Zenquil %.1f ms, peak RSS "
+                "%.1f MB; bare main window %.1f ms, peak RSS %.1f MB\n",
+                Samples["exit hostide"].size(), XT, XR, XB, XBR);
+    std::printf("  ratios (hostide / bare): wall %.3f, peak RSS %.3f\n", XT / XB, XR / XBR);
     std::printf("web engine mapped at ready: %s\n", WebEngineSeen ? "YES (fault)" : "no");
 }
 
@@ -148,12 +217,18 @@ int main(int argc, char** argv) {
     Hostide = QStringLiteral(HOSTIDE_PATH);
     Bare = QStringLiteral(BARE_MAINWINDOW_PATH);
     Package = QStringLiteral(ZENQUIL_PACKAGE);
-    for (const char* Kind : {"bare", "hostide"})
+    for (const char* Kind : {"bare", "hostide"}) {
         benchmark::RegisterBenchmark((std::string("StartToReady/") + Kind).c_str(), Start, Kind)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
             ->Repetitions(20);
+        benchmark::RegisterBenchmark((std::string("StartToExit/") + Kind).c_str(), Exit, Kind)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(30);
+    }
     if (zqbench::RunInterleaved(argc, argv))
         return 1;
     PrintRatios();

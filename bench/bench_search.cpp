@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QWebEngineHistory>
 #include <QWebEngineView>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -107,7 +108,10 @@ void Bare(benchmark::State& State) {
         BareView->setUrl(Url);
         const Clock::time_point Arrived = Server->AwaitArrival(Target);
         Record(State, "bare", Arrived - Start);
-        AwaitUntil([&] { return BareView->url() == Url; });
+        // The committed entry, as the window's and the control's loops wait for; url() holds
+        // the address as soon as it is asked for, so waiting on it would start the next load
+        // while this one is still in flight.
+        AwaitUntil([&] { return BareView->page()->history()->currentItem().url() == Url; });
     }
     BareWindow->hide();
 }
