@@ -137,8 +137,9 @@ public:
         // A profile of its own, off the record: nothing reaches the disk, and two browsers
         // (or two tests) never share cookies, cache or history.
         auto* Profile = new QWebEngineProfile;
-        FView = new QWebEngineView;
-        FPage = new Page(Profile, FView);
+        auto* View = new QWebEngineView;
+        FView = View;
+        FPage = new Page(Profile, View);
         // The page's data goes before its profile is released, as the engine requires.
         Profile->setParent(FPage);
         FPage->settings()->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
@@ -150,10 +151,13 @@ public:
                              qWarning("vclweb: the page's renderer ended (status %d, code %d)",
                                       int(Status), Code);
                          });
-        FView->setPage(FPage);
+        View->setPage(FPage);
         Connect(Profile);
     }
-    ~WebView() override { delete FView.data(); }
+    ~WebView() override {
+        *FAlive = false;
+        delete FView.data();
+    }
 
     QWidget* Widget() const override { return FView; }
 
@@ -193,11 +197,11 @@ public:
     void RunScript(const QString& Script, vcl::web::ScriptResultHandler Done) override {
         if (!FPage)
             return;
-        // The page may go before the engine answers; its answer is dropped then.
-        const QPointer<Page> Alive(FPage.data());
+        // The page may go before the engine answers, and the engine then answers while the
+        // view is being destroyed; that answer is dropped.
         FPage->runJavaScript(Script, QWebEngineScript::ApplicationWorld,
-                             [Alive, Done = std::move(Done)](const QVariant& Result) {
-                                 if (Alive && Done)
+                             [Alive = FAlive, Done = std::move(Done)](const QVariant& Result) {
+                                 if (*Alive && Done)
                                      Done(Result);
                              });
     }
@@ -398,7 +402,11 @@ private:
         Request->accept();
     }
 
-    QPointer<QWebEngineView> FView;
+    // Held as a widget: it is asked for while the view is being destroyed, when it is no longer
+    // a QWebEngineView.
+    QPointer<QWidget> FView;
+    // False from the moment the view starts to go.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     QPointer<Page> FPage;
     vcl::web::ViewHandlers FHandlers;
     vcl::web::LoadFinishedHandler FLoadFinished;
