@@ -256,6 +256,8 @@ TEditorTab* TEditorArea::OpenFile(const QString& FileName) {
         Tell(tr("%1 is not UTF-8 text: it is open read-only, so that it is not re-encoded.")
                  .arg(T->FileName()),
              true);
+    else if (T->LargeFile())
+        Tell(tr("%1 is large: it is shown without colouring.").arg(T->FileName()), false);
     else if (Result == TEditorTab::TLoad::Missing)
         Tell(tr("%1 does not exist yet: saving creates it.").arg(T->FileName()), false);
     AddRecent(T->FileName());

@@ -89,11 +89,12 @@ QString TEditorTab::DisplayName() const {
 
 void TEditorTab::SetLanguage(const QString& FileName) {
     const QString Language = LanguageOfFile(FileName);
-    if (Language == FLanguage && (lexer() != nullptr) == !Language.isEmpty())
+    const bool Colour = !Language.isEmpty() && !FLargeFile;
+    if (Language == FLanguage && (lexer() != nullptr) == Colour)
         return;
     FLanguage = Language;
     QsciLexer* Old = lexer();
-    setLexer(CreateLexer(Language, this));
+    setLexer(Colour ? CreateLexer(Language, this) : nullptr);
     delete Old;
     ApplyAppearance();
 }
@@ -196,6 +197,9 @@ TEditorTab::TLoad TEditorTab::Load(const QString& FileName, QString& Error) {
         }
     }
     FFileName = Path;
+    // Colouring is worked out from the top of the file to whatever is shown: in a file this
+    // large, going to its end would hold up the IDE for seconds.
+    FLargeFile = Bytes.size() > CLargeFileBytes;
     SetLanguage(Path);
     FNotUtf8 = !IsValidUtf8(Bytes.constData(), Bytes.size());
     setReadOnly(false);

@@ -28,6 +28,9 @@ public:
     QString Language() const { return FLanguage; }
     // Opened from bytes that are not UTF-8: read-only, and never written back.
     bool NotUtf8() const { return FNotUtf8; }
+    // Larger than this, a file is shown without colouring.
+    static constexpr qsizetype CLargeFileBytes = 16 * 1024 * 1024;
+    bool LargeFile() const { return FLargeFile; }
 
     // The selection as UTF-8 (empty without one), and the identifier-like word touching the
     // caret.
@@ -65,6 +68,7 @@ private:
     QString FUntitledName;
     QString FLanguage;
     bool FNotUtf8 = false;
+    bool FLargeFile = false;
     TDiskStamp FStamp;
     int FMarginDigits = 0;
 };

@@ -263,6 +263,28 @@ private slots:
         QCOMPARE(ReadBytes(Path("latin1.txt")), Latin1);
     }
 
+    // A file too large to colour quickly opens plain, whole, and is saved back unchanged.
+    void largeFileOpensWithoutColouring() {
+        QByteArray Line("int value = 0; // caf\xc3\xa9\n");
+        QByteArray Bytes;
+        Bytes.reserve(TEditorTab::CLargeFileBytes + Line.size());
+        while (Bytes.size() <= TEditorTab::CLargeFileBytes)
+            Bytes += Line;
+        WriteBytes(Path("large.cpp"), Bytes);
+        TEditorTab* T = FArea->OpenFile(Path("large.cpp"));
+        QVERIFY(T);
+        QVERIFY(T->LargeFile());
+        QVERIFY(!T->lexer());
+        QCOMPARE(T->Language(), QString("C++"));
+        QCOMPARE(qsizetype(T->length()), Bytes.size());
+        QCOMPARE(FMessages.size(), 1);
+        QVERIFY(FMessages[0].contains("without colouring"));
+        T->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+        T->insert("!");
+        QVERIFY(FArea->Save(T));
+        QCOMPARE(ReadBytes(Path("large.cpp")), Bytes + "!");
+    }
+
     void missingFileIsANewText() {
         TEditorTab* T = FArea->OpenFile(Path("sub/../later.py"));
         QVERIFY(T);
