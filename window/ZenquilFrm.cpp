@@ -659,6 +659,7 @@ void TZenquilForm::ConnectBrowserEvents() {
     FLoadBar->hide();
     FWebBrowser->Widget()->installEventFilter(this);
     FWebBrowser->OnLoadProgress = [this](bool Loading, int Percent) {
+        FShowsPageStale = true;
         FPageLoading = Loading;
         FPagePercent = Percent;
         ShowLoadState();
@@ -842,8 +843,11 @@ void TZenquilForm::actnRefreshExecute(QObject*) {
 }
 
 void TZenquilForm::actnRefreshUpdate(QObject*) {
-    actnRefresh->setEnabled(FWebBrowserShowing && FWebBrowser &&
-                            !FWebBrowser->GetWideStringProp(BrowserPropAddress).isEmpty());
+    if (FShowsPageStale && FWebBrowser) {
+        FShowsPage = !FWebBrowser->GetWideStringProp(BrowserPropAddress).isEmpty();
+        FShowsPageStale = false;
+    }
+    actnRefresh->setEnabled(FWebBrowserShowing && FWebBrowser && FShowsPage);
 }
 
 void TZenquilForm::actnBackUpdate(QObject*) {

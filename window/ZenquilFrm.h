@@ -135,6 +135,11 @@ private:
     QProgressBar* FLoadBar = nullptr;
     bool FPageLoading = false;
     int FPagePercent = 0;
+    // Whether the browser shows a page, as Refresh needs to know at every idle moment: asking
+    // the browser costs more than the rest of the idle work, and the answer changes only in
+    // the course of a load, so it is asked again only after the load has moved on.
+    bool FShowsPage = false;
+    bool FShowsPageStale = true;
     std::map<int, TDownloadInfo> FDownloads; // the running ones, by id
     // The query box's popup: the history entries that match what is typed, then the
     // selected engine's suggestions for it (when it has them and they are switched on).
