@@ -201,6 +201,9 @@ void TIde::Start() {
     ApplyOptions();
     PlaceMainWindow();
     FMainWindow->show();
+    // The messages take a strip at the bottom, the editor the rest.
+    FMainWindow->resizeDocks({FMainWindow->MessagesDock},
+                             {std::max(FMainWindow->height() / 6, 60)}, Qt::Vertical);
     LoadPackages();
     RebuildToolsMenu();
     FEditorHost->Rebuild();
