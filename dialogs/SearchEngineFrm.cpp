@@ -46,6 +46,7 @@ constexpr int CKeywordWidth = 70;
 // The list view's columns, and where a row keeps its engine's suggestion template.
 enum TColumn { colName, colSearchString, colKeyword };
 constexpr int CSuggestionsRole = Qt::UserRole + 1;
+constexpr int CSuggestionsOnRole = Qt::UserRole + 2; // whether they show as the user types
 
 QString SDescriptionFiles() {
     return QCoreApplication::translate("SearchEngineFrm",
@@ -82,8 +83,9 @@ void TSearchEngineForm::FormCreate(QObject* /*Sender*/) {
         TItemsUpdate Update(lstvwSearchEngines);
         for (int I = 0; I < Engines.Count(); ++I) {
             const AnsiString Name = Engines.Names(I);
-            AddItem(Name, Engines.Values(Name), Keywords.Values(Name))
-                ->setData(colName, CSuggestionsRole, ToWide(Suggestions.Values(Name)));
+            TListItem* Item = AddItem(Name, Engines.Values(Name), Keywords.Values(Name));
+            Item->setData(colName, CSuggestionsRole, ToWide(Suggestions.Values(Name)));
+            Item->setData(colName, CSuggestionsOnRole, SuggestionsOn.Values(Name) == "1");
         }
         if (lstvwSearchEngines->topLevelItemCount() > 0)
             lstvwSearchEngines->setCurrentItem(lstvwSearchEngines->topLevelItem(0));
@@ -101,10 +103,14 @@ void TSearchEngineForm::btnInsertClick(QObject* /*Sender*/) {
     FEditForm->SetOtherEngineNames(EngineNamesBut(nullptr));
     vcl::SetText(FEditForm->edtKeyword, "");
     FEditForm->SetOtherKeywords(KeywordsBut(nullptr));
+    vcl::SetText(FEditForm->edtSuggestions, "");
+    FEditForm->chkbxSuggestions->setChecked(false);
     if (FEditForm->ShowModal() != mrOk)
         return;
     TListItem* Item = AddItem(vcl::Text(FEditForm->edtEngineName), vcl::Text(FEditForm->memUrl),
                               vcl::Text(FEditForm->edtKeyword));
+    Item->setData(colName, CSuggestionsRole, FEditForm->edtSuggestions->text());
+    Item->setData(colName, CSuggestionsOnRole, FEditForm->chkbxSuggestions->isChecked());
     lstvwSearchEngines->setCurrentItem(Item);
     btnDelete->setEnabled(true);
 }
@@ -133,9 +139,7 @@ void TSearchEngineForm::FormClose(QObject* /*Sender*/, TCloseResponse& /*Action*
     if (ModalResult() != mrOk)
         return;
     TStringList Engines, Keywords, Suggestions, SuggestionsOn;
-    // The switches stay as they are; the templates go with the rows, renamed or not.
-    LoadEngineSuggestions(Suggestions, SuggestionsOn);
-    Suggestions.Clear();
+    // The templates and their switches go with the rows, renamed or not.
     // By name: of two engines whose names differ only in letter case one is kept, in the
     // first one's row.
     for (int I = 0; I < lstvwSearchEngines->topLevelItemCount(); ++I) {
@@ -144,6 +148,7 @@ void TSearchEngineForm::FormClose(QObject* /*Sender*/, TCloseResponse& /*Action*
         Engines.SetValues(Name, vcl::Text(Item, colSearchString));
         Keywords.SetValues(Name, vcl::Text(Item, colKeyword));
         Suggestions.SetValues(Name, FromWide(Item->data(colName, CSuggestionsRole).toString()));
+        SuggestionsOn.SetValues(Name, Item->data(colName, CSuggestionsOnRole).toBool() ? "1" : "");
     }
     SaveSearchEngines(Engines);
     SaveSearchEngineKeywords(Keywords);
@@ -174,6 +179,8 @@ void TSearchEngineForm::lstvwSearchEnginesDblClick(QObject* /*Sender*/) {
     vcl::SetText(FEditForm->memUrl, vcl::Text(Item, colSearchString));
     vcl::SetText(FEditForm->edtKeyword, vcl::Text(Item, colKeyword));
     FEditForm->SetOtherKeywords(KeywordsBut(Item));
+    FEditForm->edtSuggestions->setText(Item->data(colName, CSuggestionsRole).toString());
+    FEditForm->chkbxSuggestions->setChecked(Item->data(colName, CSuggestionsOnRole).toBool());
     // Its own name is no clash: keeping it, or changing only its letter case, is fine.
     FEditForm->SetOtherEngineNames(EngineNamesBut(Item));
     if (FEditForm->ShowModal() != mrOk)
@@ -181,6 +188,8 @@ void TSearchEngineForm::lstvwSearchEnginesDblClick(QObject* /*Sender*/) {
     vcl::SetText(Item, colName, vcl::Text(FEditForm->edtEngineName));
     vcl::SetText(Item, colSearchString, vcl::Text(FEditForm->memUrl));
     vcl::SetText(Item, colKeyword, vcl::Text(FEditForm->edtKeyword));
+    Item->setData(colName, CSuggestionsRole, FEditForm->edtSuggestions->text());
+    Item->setData(colName, CSuggestionsOnRole, FEditForm->chkbxSuggestions->isChecked());
 }
 
 void TSearchEngineForm::lstvwSearchEnginesDragOver(QObject* Sender, QObject* Source, int X, int Y,
@@ -264,9 +273,11 @@ void TSearchEngineForm::ExchangeRows(int A, int B) {
         vcl::SetText(First, Column, vcl::Text(Second, Column));
         vcl::SetText(Second, Column, Text);
     }
-    const QVariant Suggestions = First->data(colName, CSuggestionsRole);
-    First->setData(colName, CSuggestionsRole, Second->data(colName, CSuggestionsRole));
-    Second->setData(colName, CSuggestionsRole, Suggestions);
+    for (int Role : {CSuggestionsRole, CSuggestionsOnRole}) {
+        const QVariant Data = First->data(colName, Role);
+        First->setData(colName, Role, Second->data(colName, Role));
+        Second->setData(colName, Role, Data);
+    }
 }
 
 TStringList TSearchEngineForm::KeywordsBut(const TListItem* Except) const {

@@ -53,8 +53,8 @@ private slots:
 
     void layoutFollowsTheSize() {
         QCOMPARE(F->windowTitle(), QStringLiteral("Edit Search Engine"));
-        QCOMPARE(F->size(), QSize(457, 173));
-        QCOMPARE(F->minimumSize(), QSize(457, 173));
+        QCOMPARE(F->size(), QSize(457, 244));
+        QCOMPARE(F->minimumSize(), QSize(457, 244));
         QCOMPARE(F->edtEngineName->geometry(), QRect(78, 11, 283, 21));
         QCOMPARE(F->memUrl->geometry(), QRect(8, 56, 353, 43));
         F->ensurePolished();
@@ -66,22 +66,28 @@ private slots:
 
         QCOMPARE(F->edtPreview->geometry(), QRect(8, 118, 437, 21));
         QCOMPARE(F->edtKeyword->geometry(), QRect(78, 146, 150, 21));
+        QCOMPARE(F->edtSuggestions->geometry(), QRect(8, 192, 437, 21));
+        QCOMPARE(F->chkbxSuggestions->geometry(), QRect(8, 219, 437, 17));
+        QVERIFY(!F->chkbxSuggestions->isChecked());
 
         // The name widens, the search string grows both ways, the buttons keep to the right,
-        // the preview widens under the search string and the keyword keeps to the bottom.
+        // the preview widens under the search string, the keyword keeps to the bottom and the
+        // suggestion address widens along it.
         F->show();
-        F->resize(457 + 100, 173 + 50);
-        QVERIFY(zqtest::WaitFor([&] { return F->size() == QSize(557, 223); }));
+        F->resize(457 + 100, 244 + 50);
+        QVERIFY(zqtest::WaitFor([&] { return F->size() == QSize(557, 294); }));
         QCOMPARE(F->edtEngineName->geometry(), QRect(78, 11, 383, 21));
         QCOMPARE(F->memUrl->geometry(), QRect(8, 56, 453, 93));
         QCOMPARE(F->edtPreview->geometry(), QRect(8, 168, 537, 21));
         QCOMPARE(F->edtKeyword->geometry(), QRect(78, 196, 150, 21));
+        QCOMPARE(F->edtSuggestions->geometry(), QRect(8, 242, 537, 21));
+        QCOMPARE(F->chkbxSuggestions->geometry(), QRect(8, 269, 537, 17));
         QCOMPARE(F->btnOk->geometry(), QRect(470, 21, 75, 25));
         QCOMPARE(F->btnCancel->geometry(), QRect(470, 61, 75, 25));
     }
 
     void focusStartsInTheNameAndTabsInOrder() {
-        QWidget* TabbedTo[6] = {};
+        QWidget* TabbedTo[8] = {};
         QWidget* FocusAtSecondShowing = nullptr;
         for (int Showing = 0; Showing < 2; ++Showing) {
             const int R = RunModal(F, [&](QWidget*) {
@@ -104,9 +110,11 @@ private slots:
         QCOMPARE(TabbedTo[0], F->memUrl);
         QCOMPARE(TabbedTo[1], F->edtPreview);
         QCOMPARE(TabbedTo[2], F->edtKeyword);
-        QCOMPARE(TabbedTo[3], F->btnOk);
-        QCOMPARE(TabbedTo[4], F->btnCancel);
-        QCOMPARE(TabbedTo[5], F->edtEngineName);
+        QCOMPARE(TabbedTo[3], F->edtSuggestions);
+        QCOMPARE(TabbedTo[4], F->chkbxSuggestions);
+        QCOMPARE(TabbedTo[5], F->btnOk);
+        QCOMPARE(TabbedTo[6], F->btnCancel);
+        QCOMPARE(TabbedTo[7], F->edtEngineName);
         QCOMPARE(FocusAtSecondShowing, F->edtEngineName);
     }
 

@@ -452,6 +452,51 @@ private slots:
                  QStringList({"B=kb", "A=ka"}));
     }
 
+    // An engine's suggestion address and its switch are edited in the engine's editor, come
+    // from the store, go back to it on OK, and move with the engine; the switch is off for a
+    // new engine until the user turns it on.
+    void suggestionsInTheEditor() {
+        Settings->Store({"A=a", "B=b"});
+        Settings->Ini().WriteString(CIniSearchEngineSuggestions(), "A", "http://a/s?q=%s");
+        Settings->Ini().WriteString(CIniSearchEngineSuggestionsOn(), "A", "1");
+        Open();
+        QTreeWidget* L = F->lstvwSearchEngines;
+        // Opens row Row in the editor, reports what it showed, and types Template and Switch.
+        const auto Edit = [&](int Row, const QString& Template, bool Switch) {
+            L->setCurrentItem(L->topLevelItem(Row));
+            QString Shown;
+            zqtest::AnswerNextModal([&](QWidget* M) {
+                auto* E = dynamic_cast<TSearchEditForm*>(M);
+                if (!E)
+                    return;
+                Shown =
+                    E->edtSuggestions->text() + (E->chkbxSuggestions->isChecked() ? " on" : " off");
+                E->edtSuggestions->setText(Template);
+                E->chkbxSuggestions->setChecked(Switch);
+                QTest::mouseClick(E->btnOk, Qt::LeftButton);
+            });
+            dlgtest::DoubleClick(L->viewport(), RowPoint(Row));
+            return Shown;
+        };
+        const int R = RunModal(F, [&](QWidget*) {
+            QCOMPARE(Edit(0, "http://a/s?q=%s", true), QStringLiteral("http://a/s?q=%s on"));
+            QCOMPARE(Edit(1, "http://b/complete/%s", false), QStringLiteral(" off"));
+            QCOMPARE(Edit(1, "http://b/complete/%s", true),
+                     QStringLiteral("http://b/complete/%s off"));
+            QCOMPARE(Edit(0, "http://a/s?q=%s", false), QStringLiteral("http://a/s?q=%s on"));
+            L->setCurrentItem(L->topLevelItem(0));
+            dlgtest::Focus(L);
+            QTest::keyClick(L, Qt::Key_Down, Qt::AltModifier);
+            QTest::mouseClick(F->btnOk, Qt::LeftButton);
+        });
+        QCOMPARE(R, int(mrOk));
+        QCOMPARE(Settings->Stored(), QStringList({"B=b", "A=a"}));
+        QCOMPARE(zqtest::SectionLines(Settings->Ini(), "Zenquil Search Engine Suggestions"),
+                 QStringList({"B=http://b/complete/%s", "A=http://a/s?q=%s"}));
+        QCOMPARE(zqtest::SectionLines(Settings->Ini(), "Zenquil Search Engine Suggestions On"),
+                 QStringList({"B=1"}));
+    }
+
     void allDeletedThenOkGivesTheDefaultsNextTime() {
         Settings->Store({"A=a", "B=b"});
         Open();
@@ -559,11 +604,16 @@ private slots:
         };
         Row("CR LF", "A", "http://a/?q=%s\r\nsecond line");
         Row("lone CR", "A", "http://a/?q=%s\rx");
-        Row("no-break space", "A", "http://a/?q=%s&x=a\xC2\xA0" "b");
+        Row("no-break space", "A",
+            "http://a/?q=%s&x=a\xC2\xA0"
+            "b");
         Row("line and paragraph separators", "A", "http://a/?q=%s\xE2\x80\xA8x\xE2\x80\xA9y");
         Row("not UTF-8", "A", "http://a/?q=%s&city=Z\xFCrich");
         Row("name not UTF-8", "Caf\xE9", "http://a/?q=%s");
-        Row("name with a no-break space", "A\xC2\xA0" "B", "http://a/?q=%s");
+        Row("name with a no-break space",
+            "A\xC2\xA0"
+            "B",
+            "http://a/?q=%s");
         // Once the user changes the text it is what the memo shows, in its own line breaks.
         QTest::newRow("edited") << QByteArray("Caf\xE9") << QByteArray("http://a/?q=%s\r\nx")
                                 << QByteArray("!") << QByteArray("http://a/?q=%s\nx!");

@@ -159,8 +159,10 @@ private slots:
             << QStringList{"lstvwSearchEngines", "chkbxUseSameWindow", "btnOk",    "btnCancel",
                            "btnInsert",          "btnDelete",          "btnAbout", "btnImport",
                            "btnExport",          "btnPresets"};
-        QTest::newRow("editor") << "editor" << QStringList{"edtEngineName", "memUrl", "edtPreview",
-                                                           "edtKeyword",    "btnOk",  "btnCancel"};
+        QTest::newRow("editor") << "editor" << QStringList{"edtEngineName",  "memUrl",
+                                                           "edtPreview",     "edtKeyword",
+                                                           "edtSuggestions", "chkbxSuggestions",
+                                                           "btnOk",          "btnCancel"};
         QTest::newRow("about") << "about" << QStringList{"Label6", "Label2", "Label8"};
     }
     void tabGoesInTheLayoutsOrder() {
