@@ -221,7 +221,7 @@ QString EditorSearchMenuText(const AnsiString& Text) {
     QString Word = ToWide(Text);
     if (Word.size() > CMenuTextLength) {
         int Keep = CMenuTextLength - 1;
-        if (Word[Keep - 1].isHighSurrogate())
+        if (Word.at(Keep - 1).isHighSurrogate())
             --Keep;
         Word = Word.left(Keep) + QChar(0x2026);
     }

@@ -601,7 +601,7 @@ void TZenquilForm::SetupQuerySuggestions() {
     // Only the user's typing asks: code that sets the text does not.
     connect(cmbxQuery->lineEdit(), &QLineEdit::textEdited, this,
             [this](const QString& Text) { QueryEdited(Text); });
-    connect(cmbxEngines, &QComboBox::currentIndexChanged, this, [this] {
+    connect(cmbxEngines, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
         FSuggest->Cancel();
         FSuggestions.clear();
     });
