@@ -340,10 +340,10 @@ bool TEditorArea::CloseTab(TEditorTab* T) {
         if (Answer == QMessageBox::Cancel || (Answer == QMessageBox::Save && !Save(T)))
             return false;
     }
-    if (!T->FileName().isEmpty() && !FindTab(T->FileName()))
-        FWatcher->removePath(T->FileName());
     delete T;
-    FWatcher->removePaths(FWatcher->files()); // watched again below, only what is still open
+    // Watched again, only what is still open.
+    if (!FWatcher->files().isEmpty())
+        FWatcher->removePaths(FWatcher->files());
     for (int I = 0; I < Count(); ++I)
         Watch(Tab(I));
     UpdateActions();
