@@ -5,8 +5,10 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -419,6 +421,28 @@ private slots:
         QTest::keyClick(FArea->FindBar()->Edit, Qt::Key_Escape);
         QVERIFY(!FArea->FindBar()->isVisible());
         QCOMPARE(QApplication::focusWidget(), T);
+    }
+
+    // The edit keys belong to the editor area: a list elsewhere in the window (in a docked
+    // tool window) keeps its own Select All.
+    void editKeysStayWithTheFocusedControl() {
+        WriteBytes(Path("keys.txt"), "editor text\n");
+        TEditorTab* T = FArea->OpenFile(Path("keys.txt"));
+        auto* Dock = new QDockWidget("Tool", FWindow.get());
+        auto* List = new QListWidget(Dock);
+        List->addItems({"one", "two", "three"});
+        List->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        Dock->setWidget(List);
+        FWindow->addDockWidget(Qt::RightDockWidgetArea, Dock);
+        FWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+        List->setFocus();
+        QTest::keyClick(List, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(List->selectedItems().size(), 3);
+        QVERIFY(!T->hasSelectedText());
+        T->setFocus();
+        QTest::keyClick(T, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(T->selectedText(), QString("editor text\n"));
     }
 
     void goToLine() {
