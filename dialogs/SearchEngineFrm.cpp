@@ -11,7 +11,9 @@
 #include <utility>
 
 #include "ControlText.h"
+#include "EditorService.h"
 #include "EngineChoiceFrm.h"
+#include "EngineIcons.h"
 #include "OpenSearch.h"
 #include "SearchAboutFrm.h"
 #include "SearchEditFrm.h"
@@ -190,6 +192,7 @@ void TSearchEngineForm::lstvwSearchEnginesDblClick(QObject* /*Sender*/) {
     vcl::SetText(Item, colKeyword, vcl::Text(FEditForm->edtKeyword));
     Item->setData(colName, CSuggestionsRole, FEditForm->edtSuggestions->text());
     Item->setData(colName, CSuggestionsOnRole, FEditForm->chkbxSuggestions->isChecked());
+    Item->setIcon(colName, CachedEngineIcon(Item->text(colSearchString)));
 }
 
 void TSearchEngineForm::lstvwSearchEnginesDragOver(QObject* Sender, QObject* Source, int X, int Y,
@@ -262,7 +265,31 @@ TListItem* TSearchEngineForm::AddItem(const AnsiString& Caption, const AnsiStrin
     vcl::SetText(Item, colKeyword, Keyword);
     Item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled |
                    Qt::ItemNeverHasChildren);
+    Item->setIcon(colName, CachedEngineIcon(Item->text(colSearchString)));
     return Item;
+}
+
+void TSearchEngineForm::ShowIcons() {
+    for (int I = 0; I < lstvwSearchEngines->topLevelItemCount(); ++I) {
+        TListItem* Item = lstvwSearchEngines->topLevelItem(I);
+        Item->setIcon(colName, CachedEngineIcon(Item->text(colSearchString)));
+    }
+}
+
+void TSearchEngineForm::btnFetchIconsClick(QObject* /*Sender*/) {
+    QStringList Addresses;
+    for (int I = 0; I < lstvwSearchEngines->topLevelItemCount(); ++I)
+        Addresses << lstvwSearchEngines->topLevelItem(I)->text(colSearchString);
+    btnFetchIcons->setEnabled(false);
+    FetchEngineIcons(Addresses, this, [this](int Fetched, int Asked) {
+        btnFetchIcons->setEnabled(true);
+        ShowIcons();
+        //: %1 sites gave an icon, of %2 asked.
+        ShowHostMessage(FromWide(
+            QCoreApplication::translate("SearchEngineFrm", "Site icons: %1 of %2 sites gave one")
+                .arg(Fetched)
+                .arg(Asked)));
+    });
 }
 
 void TSearchEngineForm::ExchangeRows(int A, int B) {
@@ -273,6 +300,9 @@ void TSearchEngineForm::ExchangeRows(int A, int B) {
         vcl::SetText(First, Column, vcl::Text(Second, Column));
         vcl::SetText(Second, Column, Text);
     }
+    const QIcon Icon = First->icon(colName);
+    First->setIcon(colName, Second->icon(colName));
+    Second->setIcon(colName, Icon);
     for (int Role : {CSuggestionsRole, CSuggestionsOnRole}) {
         const QVariant Data = First->data(colName, Role);
         First->setData(colName, Role, Second->data(colName, Role));

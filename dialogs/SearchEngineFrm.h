@@ -32,6 +32,7 @@ public slots:
     void btnImportClick(QObject* Sender);
     void btnExportClick(QObject* Sender);
     void btnPresetsClick(QObject* Sender);
+    void btnFetchIconsClick(QObject* Sender);
 
 protected:
     void SetupLayout() override { setupUi(this); }
@@ -51,6 +52,7 @@ private:
     // The keywords of the list's engines but Except, as "engine name=keyword".
     TStringList KeywordsBut(const TListItem* Except) const;
     void ExchangeRows(int A, int B);
+    void ShowIcons();
     void MoveSelected(int Step);
 
     TSearchEditForm* FEditForm = nullptr;

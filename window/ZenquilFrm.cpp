@@ -20,6 +20,7 @@
 
 #include "ControlText.h"
 #include "EditorService.h"
+#include "EngineIcons.h"
 #include "QuerySuggestions.h"
 #include "SearchEditFrm.h"
 #include "SearchEngineFrm.h"
@@ -414,6 +415,32 @@ void TZenquilForm::SetSearchComboBox() {
         cmbxEngines->setCurrentIndex(Found);
     if (cmbxEngines->currentIndex() < 0 && cmbxEngines->count() > 0)
         cmbxEngines->setCurrentIndex(0);
+    ShowEngineIcons();
+}
+
+void TZenquilForm::ShowEngineIcons() {
+    for (int I = 0; I < FSearchEngines->Count() && I < cmbxEngines->count(); ++I)
+        cmbxEngines->setItemIcon(
+            I, CachedEngineIcon(ToWide(FSearchEngines->Values(FSearchEngines->Names(I)))));
+}
+
+void TZenquilForm::PageIcon(const QString& URL, const QIcon& Icon) {
+    const QString Site = EngineIconSite(URL);
+    if (Icon.isNull() || Site.isEmpty())
+        return;
+    // Only the sites of the engines in the list keep their icons.
+    bool Engine = false;
+    for (int I = 0; I < FSearchEngines->Count() && !Engine; ++I)
+        Engine = EngineIconSite(ToWide(FSearchEngines->Values(FSearchEngines->Names(I)))) == Site;
+    if (!Engine)
+        return;
+    QSize Largest;
+    for (const QSize& Size : Icon.availableSizes())
+        if (Size.width() > Largest.width())
+            Largest = Size;
+    const QImage Image = Icon.pixmap(Largest.isValid() ? Largest : QSize(16, 16)).toImage();
+    if (StoreEngineIcon(URL, Image))
+        ShowEngineIcons();
 }
 
 void TZenquilForm::btnUpDownClick(QObject*) {
@@ -671,6 +698,9 @@ void TZenquilForm::ConnectBrowserEvents() {
         PageLoadFailed(URL, Kind, Reason);
     };
     FWebBrowser->OnDownload = [this](const TDownloadInfo& D) { DownloadChanged(D); };
+    FWebBrowser->OnPageIcon = [this](const QString& URL, const QIcon& Icon) {
+        PageIcon(URL, Icon);
+    };
 }
 
 bool TZenquilForm::eventFilter(QObject* Watched, QEvent* Event) {

@@ -114,6 +114,8 @@ private:
     void FindDescriptionLinks();
     void UpdateDescriptionItems();
     void ConnectBrowserEvents();
+    void PageIcon(const QString& URL, const QIcon& Icon);
+    void ShowEngineIcons();
     void SetupQuerySuggestions();
     void QueryEdited(const QString& Text);
     void ShowQueryChoices();

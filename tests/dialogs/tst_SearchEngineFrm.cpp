@@ -135,9 +135,17 @@ private slots:
         QCOMPARE(L->palette().color(QPalette::Inactive, QPalette::HighlightedText),
                  L->palette().color(QPalette::Active, QPalette::HighlightedText));
         dlgtest::Focus(L);
-        QWidget* Chain[] = {
-            F->chkbxUseSameWindow, F->btnOk,     F->btnCancel, F->btnInsert,  F->btnDelete,
-            F->btnAbout,           F->btnImport, F->btnExport, F->btnPresets, L};
+        QWidget* Chain[] = {F->chkbxUseSameWindow,
+                            F->btnOk,
+                            F->btnCancel,
+                            F->btnInsert,
+                            F->btnDelete,
+                            F->btnAbout,
+                            F->btnImport,
+                            F->btnExport,
+                            F->btnPresets,
+                            F->btnFetchIcons,
+                            L};
         for (QWidget* Next : Chain) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), Next);

@@ -156,9 +156,9 @@ private slots:
         QTest::newRow("search window") << "window" << QStringList{"cmbxEngines", "cmbxQuery"};
         QTest::newRow("configure")
             << "configure"
-            << QStringList{"lstvwSearchEngines", "chkbxUseSameWindow", "btnOk",    "btnCancel",
-                           "btnInsert",          "btnDelete",          "btnAbout", "btnImport",
-                           "btnExport",          "btnPresets"};
+            << QStringList{"lstvwSearchEngines", "chkbxUseSameWindow", "btnOk",        "btnCancel",
+                           "btnInsert",          "btnDelete",          "btnAbout",     "btnImport",
+                           "btnExport",          "btnPresets",         "btnFetchIcons"};
         QTest::newRow("editor") << "editor" << QStringList{"edtEngineName",  "memUrl",
                                                            "edtPreview",     "edtKeyword",
                                                            "edtSuggestions", "chkbxSuggestions",

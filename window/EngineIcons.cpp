@@ -1,0 +1,127 @@
+#include "EngineIcons.h"
+
+#include <QDir>
+#include <QImage>
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+namespace {
+
+constexpr int CIconSize = 32; // large enough for a high-density screen's 16-pixel icon
+
+QString IconFile(const QString& Site) {
+    return QDir(EngineIconFolder()).filePath(Site + QLatin1String(".png"));
+}
+
+} // namespace
+
+QString EngineIconSite(const QString& Address) {
+    // A search string holds "%s" where the query goes; it is no part of the site.
+    const QUrl Url(QString(Address).replace(QLatin1String("%s"), QLatin1String("x")));
+    const QString Scheme = Url.scheme().toLower();
+    if (Scheme != QLatin1String("http") && Scheme != QLatin1String("https"))
+        return {};
+    QString Site = Url.host(QUrl::FullyEncoded).toLower();
+    // The file name is made of the site alone: nothing that could name another folder.
+    for (const QChar C : std::as_const(Site))
+        if (!(C.isLetterOrNumber() && C.unicode() < 128) && C != QLatin1Char('.') &&
+            C != QLatin1Char('-'))
+            return {};
+    if (Site.isEmpty() || Site.startsWith(QLatin1Char('.')))
+        return {};
+    const int Port = Url.port();
+    if (Port > 0 && Port != (Scheme == QLatin1String("https") ? 443 : 80))
+        Site += QLatin1Char('_') + QString::number(Port);
+    return Site;
+}
+
+QString EngineIconFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QLatin1String("/zenquil/icons");
+}
+
+QIcon CachedEngineIcon(const QString& Address) {
+    const QString Site = EngineIconSite(Address);
+    if (Site.isEmpty())
+        return {};
+    const QImage Image(IconFile(Site), "PNG");
+    if (Image.isNull())
+        return {};
+    return QIcon(QPixmap::fromImage(Image));
+}
+
+bool StoreEngineIcon(const QString& Address, const QImage& Image) {
+    const QString Site = EngineIconSite(Address);
+    if (Site.isEmpty() || Image.isNull() || !QDir().mkpath(EngineIconFolder()))
+        return false;
+    const QImage Scaled =
+        Image.width() > CIconSize || Image.height() > CIconSize
+            ? Image.scaled(CIconSize, CIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            : Image;
+    QSaveFile File(IconFile(Site));
+    return File.open(QIODevice::WriteOnly) && Scaled.save(&File, "PNG") && File.commit();
+}
+
+void FetchEngineIcons(const QStringList& Addresses, QObject* Context,
+                      std::function<void(int Fetched, int Asked)> Done) {
+    constexpr int CTimeoutMs = 5000;
+    constexpr qint64 CMaxIconBytes = 256 * 1024;
+    // One request per site, to the address its first engine names.
+    QMap<QString, QUrl> Sites;
+    for (const QString& Address : Addresses) {
+        const QString Site = EngineIconSite(Address);
+        if (Site.isEmpty() || Sites.contains(Site))
+            continue;
+        QUrl Url(QString(Address).replace(QLatin1String("%s"), QLatin1String("x")));
+        Url.setPath(QStringLiteral("/favicon.ico"));
+        Url.setQuery(QString());
+        Url.setFragment(QString());
+        Url.setUserInfo(QString());
+        Sites.insert(Site, Url);
+    }
+    auto* Network = new QNetworkAccessManager(Context);
+    struct TState {
+        int Pending = 0, Fetched = 0, Asked = 0;
+    };
+    auto State = std::make_shared<TState>();
+    State->Asked = State->Pending = int(Sites.size());
+    const auto Finish = [Network, State, Done] {
+        if (--State->Pending > 0)
+            return;
+        Network->deleteLater();
+        if (Done)
+            Done(State->Fetched, State->Asked);
+    };
+    if (Sites.isEmpty()) {
+        ++State->Pending;
+        QTimer::singleShot(0, Network, Finish);
+        return;
+    }
+    for (auto I = Sites.cbegin(); I != Sites.cend(); ++I) {
+        QNetworkRequest Request(I.value());
+        Request.setTransferTimeout(CTimeoutMs);
+        QNetworkReply* Reply = Network->get(Request);
+        const QString Address = I.value().toString();
+        QObject::connect(Reply, &QNetworkReply::downloadProgress, Reply,
+                         [Reply](qint64 Received, qint64) {
+                             if (Received > CMaxIconBytes)
+                                 Reply->abort();
+                         });
+        QObject::connect(Reply, &QNetworkReply::finished, Network, [Reply, Address, State, Finish] {
+            Reply->deleteLater();
+            const QByteArray Data = Reply->read(CMaxIconBytes + 1);
+            QImage Image;
+            if (Reply->error() == QNetworkReply::NoError && Data.size() <= CMaxIconBytes &&
+                Image.loadFromData(Data) && StoreEngineIcon(Address, Image))
+                ++State->Fetched;
+            Finish();
+        });
+    }
+}
