@@ -144,7 +144,12 @@ struct LineScan {
     size_t End = std::string_view::npos;
     size_t FirstEq = std::string_view::npos;
     size_t FirstSlash = std::string_view::npos;
+    bool ValueEscape = false; // a backslash before "\\", "n" or "r" anywhere in it
 };
+
+inline bool StartsValueEscape(std::string_view All, size_t Slash) {
+    return Slash + 1 < All.size() && IsEscapeChar(All[Slash + 1], Field::Value);
+}
 
 // One pass over a line answers the three questions the parser asks of nearly every line,
 // sixteen bytes at a time where SSE2 is there (every x86-64 has it), instead of one search per
@@ -164,6 +169,8 @@ LineScan ScanLine(std::string_view All, size_t Pos) {
             R.FirstEq = I + unsigned(std::countr_zero(E));
         if (B && R.FirstSlash == std::string_view::npos)
             R.FirstSlash = I + unsigned(std::countr_zero(B));
+        for (unsigned Rest = B; Rest && !R.ValueEscape; Rest &= Rest - 1)
+            R.ValueEscape = StartsValueEscape(All, I + unsigned(std::countr_zero(Rest)));
         if (N) {
             R.End = I + unsigned(std::countr_zero(N));
             return R;
@@ -176,8 +183,11 @@ LineScan ScanLine(std::string_view All, size_t Pos) {
             break;
         if (C == '=' && R.FirstEq == std::string_view::npos)
             R.FirstEq = I;
-        if (C == '\\' && R.FirstSlash == std::string_view::npos)
-            R.FirstSlash = I;
+        if (C == '\\') {
+            if (R.FirstSlash == std::string_view::npos)
+                R.FirstSlash = I;
+            R.ValueEscape = R.ValueEscape || StartsValueEscape(All, I);
+        }
     }
     R.End = I;
     return R;
@@ -530,8 +540,9 @@ void TMemIniFile::Data::Parse(std::string Text, const std::string& Source,
                 Ln.ValBeg = uint32_t(Value.data() - L.data());
                 Ln.ValLen = uint32_t(Value.size());
                 Ln.KeyPlain = KeyWithoutSlash ? !IsQuoted(Key) : IsPlain(Key, Field::Key);
-                Ln.ValPlain =
-                    Scan.FirstSlash >= End ? !IsQuoted(Value) : IsPlain(Value, Field::Value);
+                // Without a backslash that starts an escape anywhere on the line, the value
+                // reads as it stands.
+                Ln.ValPlain = !Scan.ValueEscape ? !IsQuoted(Value) : IsPlain(Value, Field::Value);
                 ++Cur->KeyCount;
             }
         }
