@@ -1,25 +1,37 @@
 // The yardstick of the IDE's start-up benchmark: a bare Qt main window with the IDE's menu bar,
-// central text pane and status bar, and nothing else. Prints "ready" once the window is shown,
+// central editor (an empty QScintilla editor), messages pane at the bottom and status bar, and
+// nothing else. Prints "ready" once the window is shown,
 // as hostide --trace does, then runs until it is terminated; with --exit, it quits from its
 // first turn of the event loop, as hostide --run-menu "E&xit" does.
 #include <QApplication>
+#include <QDockWidget>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTimer>
+#include <Qsci/qsciscintilla.h>
 #include <cstdio>
 #include <cstring>
 
 int main(int argc, char** argv) {
     QApplication App(argc, argv);
     QMainWindow Window;
-    for (const char* Menu : {"&File", "&View", "&Tools", "&Window", "&Help"})
+    for (const char* Menu : {"&File", "&Edit", "&View", "&Tools", "&Window", "&Help"})
         Window.menuBar()->addMenu(QString::fromLatin1(Menu))->addAction(QStringLiteral("Item"));
-    Window.setCentralWidget(new QPlainTextEdit(&Window));
+    auto* Editor = new QsciScintilla(&Window);
+    Editor->setUtf8(true);
+    Editor->setMarginType(0, QsciScintilla::NumberMargin);
+    Editor->setMarginWidth(0, QStringLiteral("9999"));
+    Editor->setCaretLineVisible(true);
+    Window.setCentralWidget(Editor);
+    auto* Messages = new QDockWidget(QStringLiteral("Messages"), &Window);
+    Messages->setWidget(new QPlainTextEdit(Messages));
+    Window.addDockWidget(Qt::BottomDockWidgetArea, Messages);
     Window.statusBar()->showMessage(QStringLiteral("Ready"));
     Window.resize(1024, 360);
     Window.show();
+    Editor->setFocus();
     std::printf("ready\n");
     std::fflush(stdout);
     if (argc > 1 && std::strcmp(argv[1], "--exit") == 0)
