@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -406,6 +407,26 @@ TForm::~TForm() {
     }
 }
 
+namespace {
+// A button's own key is the whole window's: docked in the IDE, Ctrl+B in the editor would
+// press the form's button. The form's keys belong to the form, as its actions' do.
+void KeepButtonKeysInForm(TForm* Form) {
+    for (QAbstractButton* Button : Form->findChildren<QAbstractButton*>()) {
+        // Mnemonics are left to Qt: it grabs them anew whenever the text changes.
+        const QKeySequence Key = Button->shortcut();
+        if (Key.isEmpty() || Key == QKeySequence::mnemonic(Button->text()))
+            continue;
+        Button->setShortcut(QKeySequence());
+        auto* Shortcut = new QShortcut(Key, Form);
+        Shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(Shortcut, &QShortcut::activated, Button, [Button] {
+            if (Button->isEnabled() && Button->isVisible())
+                Button->animateClick();
+        });
+    }
+}
+} // namespace
+
 void TForm::FinishCreate() {
     SetupLayout();
     const QString Style = property("BorderStyle").toString();
@@ -421,6 +442,7 @@ void TForm::FinishCreate() {
     vcl::detail::InstallLayout(this);
     BindModalResults();
     BindLayout();
+    KeepButtonKeysInForm(this);
     Fire(this, "OnCreate");
 }
 

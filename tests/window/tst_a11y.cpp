@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QTranslator>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include "EngineChoiceFrm.h"
 #include "SearchAboutFrm.h"
@@ -267,6 +268,33 @@ private slots:
         Box->setEditText(QStringLiteral("key"));
         QTest::keyClick(Box, Qt::Key_G, Qt::AltModifier);
         QVERIFY(zqtest::WaitFor([&] { return Server.Requests().contains("/key"); }));
+    }
+
+    // Docked, the window shares its top-level window with the editor: the buttons' keys are
+    // the window's own and never reach it from a control outside.
+    void buttonKeysStayInTheWindow() {
+        Settings S;
+        S.SetEngines({{"Pages", Server.Url("/%s")}});
+        WindowPtr W = NewWindow();
+        QWidget Host;
+        auto* Outside = new QLineEdit(&Host);
+        auto* Layout = new QVBoxLayout(&Host);
+        Layout->addWidget(Outside);
+        W->setParent(&Host);
+        Layout->addWidget(W.get());
+        Host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Host));
+        Outside->setFocus();
+        QVERIFY(zqtest::WaitFor([&] { return Outside->hasFocus(); }));
+        QVERIFY(W->FWebBrowserShowing);
+        QTest::keyClick(Outside, Qt::Key_B, Qt::ControlModifier);
+        QTest::qWait(300);
+        QVERIFY(W->FWebBrowserShowing);
+        QComboBox* Box = Query(W.get());
+        QVERIFY(FocusOn(Box));
+        QTest::keyClick(Box, Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(zqtest::WaitFor([&] { return !W->FWebBrowserShowing; }));
+        W->setParent(nullptr);
     }
 
     // Alt+Left, Alt+Right and F5 are the Back, Forward and Refresh buttons.
