@@ -151,7 +151,7 @@ void TKateWindow::RebuildMenus() {
         Lists[Name].append(E.Action);
     }
     QString Xml = QStringLiteral("<!DOCTYPE gui SYSTEM \"kpartgui.dtd\">\n"
-                                 "<gui name=\"zenquilkate\" version=\"1\"><MenuBar>");
+                                 "<gui name=\"zenquilkate\" version=\"1\" translationDomain=\"zenquilkate\"><MenuBar>");
     for (const auto& [Name, Caption] : Captions) {
         Xml +=
             QStringLiteral("<Menu name=\"%1\"><text>%2</text>").arg(Name, Caption.toHtmlEscaped());
