@@ -341,7 +341,12 @@ private slots:
                           ? Selected
                           : QDir(Dialog->directory()).filePath(Selected);
             if (Answer == "save") {
+                // The dialog leaves its name box alone while that has the focus, as it has once
+                // the dialog is active (which may already be so on a busy machine).
+                if (QWidget* Focused = Dialog->focusWidget())
+                    Focused->clearFocus();
                 Dialog->selectFile(Target);
+                QCOMPARE(Dialog->selectedFiles().value(0), Target);
                 static_cast<QDialog*>(Dialog)->accept();
             } else {
                 Dialog->reject();

@@ -89,9 +89,9 @@ public:
         : QWebEnginePage(Opener->profile(), Opener), FOpener(Opener) {}
 
 protected:
-    bool acceptNavigationRequest(const QUrl& Url, NavigationType Type, bool) override {
+    bool acceptNavigationRequest(const QUrl& Url, NavigationType, bool) override {
         if (FOpener && FOpener->NewWindow && !FDone)
-            FOpener->NewWindow(Url, Type == NavigationTypeLinkClicked);
+            FOpener->NewWindow(Url, true); // only the user's windows get this far (below)
         FDone = true;
         deleteLater();
         return false;
@@ -144,6 +144,11 @@ public:
         Profile->setParent(FPage);
         FPage->settings()->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
         FPage->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+        // Qt 5 does not say whether the user asked for a new window; with this off the engine
+        // itself refuses every one a script opens without the user's click.
+        FPage->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+#endif
         // A renderer that dies takes only its page with it and the next navigation starts a new
         // one; the page just goes blank, so leave a line saying why.
         QObject::connect(FPage, &QWebEnginePage::renderProcessTerminated, FPage,
@@ -156,10 +161,20 @@ public:
     }
     ~WebView() override {
         *FAlive = false;
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+        // Qt 5's engine may still call into a profile that had a download (it resumes a
+        // broken one by itself) after its page is gone, and crashes when the profile is gone
+        // too: such a profile is let go of and stays until the process ends (deleting it
+        // later, with the application object, crashes the same way).
+        if (FPage && !FAnswered.empty())
+            FPage->profile()->setParent(nullptr);
+#endif
         delete FView.data();
     }
 
-    QWidget* Widget() const override { return FView; }
+    QWidget* Widget() const override {
+        return FView;
+    }
 
     void Navigate(const QString& Url) override {
         // The address comes fully encoded: strict parsing keeps every escape as it is.
@@ -206,7 +221,9 @@ public:
                              });
     }
 
-    void SetHandlers(vcl::web::ViewHandlers Handlers) override { FHandlers = std::move(Handlers); }
+    void SetHandlers(vcl::web::ViewHandlers Handlers) override {
+        FHandlers = std::move(Handlers);
+    }
 
     QString Title() const override {
         if (!FPage || Url().isEmpty())
