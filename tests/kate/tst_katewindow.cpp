@@ -186,11 +186,14 @@ private Q_SLOTS:
         QMenu Popup;
         Popup.addAction(QStringLiteral("Kate's own"));
         emit View->contextMenuAboutToShow(View, &Popup);
-        QCOMPARE(Texts(&Popup), (QStringList{"Kate's own", "Look up searchword"}));
+        // After Kate's own items (the add-in's own actions may be there too).
+        QCOMPARE(Texts(&Popup).value(0), QStringLiteral("Kate's own"));
+        QCOMPARE(Texts(&Popup).count(QStringLiteral("Look up searchword")), 1);
         QCOMPARE(Seen, std::vector<AnsiString>{"searchword"});
         // Shown again: added once, not twice.
+        const int Shown = Texts(&Popup).size();
         emit View->contextMenuAboutToShow(View, &Popup);
-        QCOMPARE(Texts(&Popup).size(), 2);
+        QCOMPARE(Texts(&Popup).size(), Shown);
 
         QMenu* Search = MenuTitled(Window->menuBar(), QStringLiteral("Search"));
         QVERIFY(Search);
@@ -208,7 +211,8 @@ private Q_SLOTS:
         // Removed by the add-in: gone from both.
         UnregisterEditorAction(&Action);
         emit View->contextMenuAboutToShow(View, &Popup);
-        QCOMPARE(Texts(&Popup), QStringList{"Kate's own"});
+        QCOMPARE(Texts(&Popup).size(), Shown - 1);
+        QVERIFY(!Texts(&Popup).contains(Action.text()));
         QVERIFY(!MenuTitled(Window->menuBar(), QStringLiteral("Search")) ||
                 !Texts(MenuTitled(Window->menuBar(), QStringLiteral("Search")))
                      .contains(Action.text()));
