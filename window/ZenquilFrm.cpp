@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QStringListModel>
 #include <QUrl>
 #include <cmath>
@@ -562,7 +563,7 @@ void TZenquilForm::btnSearchClick(QObject*) {
     // "keyword rest" searches rest with the engine of that keyword; only the keyword, nothing.
     AnsiString Query = Typed;
     int Engine = cmbxEngines->currentIndex();
-    {
+    if (FKeywordsApply) {
         TStringList Keywords;
         LoadSearchEngineKeywords(Keywords);
         const TKeywordQuery Split = SplitKeywordQuery(Typed);
@@ -796,6 +797,7 @@ void TZenquilForm::SearchFor(const AnsiString& Query, int Engine) {
     if (Engine >= 0 && Engine < cmbxEngines->count())
         cmbxEngines->setCurrentIndex(Engine);
     cmbxQuery->setEditText(ToWide(Query));
+    const QScopedValueRollback<bool> Keywords(FKeywordsApply, false);
     btnSearchClick(nullptr);
 }
 

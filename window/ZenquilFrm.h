@@ -151,6 +151,9 @@ private:
     QStringList FSuggestions;
     QString FSuggestionsFor;
     TStringList FSuggestionTemplates, FSuggestionsOn;
+    // Off while a search comes from outside the query box (the editor's selection): the
+    // engine was chosen there, and a selection that starts with a keyword is still text.
+    bool FKeywordsApply = true;
 };
 
 extern TZenquilForm* ZenquilForm;

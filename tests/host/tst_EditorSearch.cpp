@@ -194,6 +194,27 @@ private slots:
         QCOMPARE(Host.Focused.size(), size_t(2));
     }
 
+    // The engine is the one the user chose in the editor: a selection that starts with
+    // an engine's keyword, or is only that keyword, is searched as it stands.
+    void aKeywordInTheSelectionIsText() {
+        FSettings->WriteString("Zenquil Search Engine Keywords", "Three", "th");
+        zqtest::RecordingOpener Opener;
+        RecordingHost Host;
+        host::Hooks().EditorContext = [this] { return FContext; };
+        host::Hooks().FocusWindow = [](TForm* F) { F->show(); };
+        Register();
+        FContext = Context("th word", "");
+        Update(0);
+        Registered(0).Action->trigger();
+        QVERIFY(Opener.WaitForCalls(1));
+        QCOMPARE(Opened(Opener).at(0), "http://one.invalid/?q=th+word");
+        FContext = Context("", "th");
+        Update(1);
+        Registered(1).Action->menu()->actions().at(0)->trigger(); // "Two & Co"
+        QVERIFY(Opener.WaitForCalls(2));
+        QCOMPARE(Opened(Opener).at(1), "http://two.invalid/th/x");
+    }
+
     void unloadTakesTheActionsAway() {
         RecordingHost Host;
         host::Hooks().EditorContext = [this] { return FContext; };
