@@ -1,5 +1,7 @@
 #include "SearchAboutFrm.h"
 
+#include "Palette.h"
+
 #include <QKeyEvent>
 
 #include "SystemBrowser.h"
@@ -82,8 +84,15 @@ void TAboutForm::FormCreate(QObject* /*Sender*/) {
     Layer(Label3, Label1);
     Layer(Label5, Label4);
     auto* Keys = new TLinkKeys(this);
-    for (QLabel* Link : {Label2, Label6, Label8})
+    // The links' blue, or a lighter one on a dark background, where that blue cannot be read.
+    const QColor Background = palette().color(QPalette::Window);
+    const QString Blue = QStringLiteral("color: #0000ff;");
+    for (QLabel* Link : {Label2, Label6, Label8}) {
         Link->installEventFilter(Keys);
+        const QColor Shown = vcl::ReadableOn(QColor(0, 0, 255), Background);
+        Link->setStyleSheet(
+            Link->styleSheet().replace(Blue, QStringLiteral("color: %1;").arg(Shown.name())));
+    }
 }
 
 void TAboutForm::Label2Click(QObject* /*Sender*/) {

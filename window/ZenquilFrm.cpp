@@ -22,6 +22,7 @@
 #include "ControlText.h"
 #include "EditorService.h"
 #include "EngineIcons.h"
+#include "Palette.h"
 #include "QuerySuggestions.h"
 #include "SearchEditFrm.h"
 #include "SearchEngineFrm.h"
@@ -131,13 +132,13 @@ int IndexOfText(const QComboBox* Box, std::string_view Text) {
 // ---- Glyphs
 
 // btnUpDown's marks: a small filled triangle at each end with a dotted line between them.
-void AddUpDownImage(TImageList& List, bool Up) {
+void AddUpDownImage(TImageList& List, bool Up, const QColor& Color) {
     QImage Image(List.Width(), List.Height(), QImage::Format_RGB32);
     Image.fill(Qt::white);
     QImage Mask(List.Width(), List.Height(), QImage::Format_Mono);
     Mask.fill(0);
     const auto Mark = [&](int X, int Y) {
-        Image.setPixel(X, Y, qRgb(0, 0, 0));
+        Image.setPixel(X, Y, Color.rgb());
         Mask.setPixel(X, Y, 1);
     };
     const int Last = List.Height() - 1;
@@ -251,12 +252,15 @@ void TImageList::GetBitmap(int Index, QPixmap& Bitmap) const {
 void TZenquilForm::SetupLayout() {
     setupUi(this);
 
-    AddUpDownImage(imglstUpDown, true);
-    AddUpDownImage(imglstUpDown, false);
+    // The glyphs' own colours, or lighter ones where the platform's buttons are dark.
+    const QColor Button = palette().color(QPalette::Button);
+    const auto OnButton = [&](const QColor& C) { return vcl::ReadableOn(C, Button); };
+    AddUpDownImage(imglstUpDown, true, OnButton(Qt::black));
+    AddUpDownImage(imglstUpDown, false, OnButton(Qt::black));
 
-    actnRefresh->setIcon(MakeGlyph(TGlyph::CircularArrow, QColor(0, 128, 0)));
-    actnBack->setIcon(MakeGlyph(TGlyph::LeftArrow, QColor(0, 0, 128)));
-    actnForward->setIcon(MakeGlyph(TGlyph::RightArrow, QColor(0, 0, 128)));
+    actnRefresh->setIcon(MakeGlyph(TGlyph::CircularArrow, OnButton(QColor(0, 128, 0))));
+    actnBack->setIcon(MakeGlyph(TGlyph::LeftArrow, OnButton(QColor(0, 0, 128))));
+    actnForward->setIcon(MakeGlyph(TGlyph::RightArrow, OnButton(QColor(0, 0, 128))));
     for (auto [Button, Action] : {std::pair{btnRefresh, actnRefresh}, std::pair{btnBack, actnBack},
                                   std::pair{btnForward, actnForward}}) {
         Button->setDefaultAction(Action);

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSslCertificate>
@@ -84,6 +85,11 @@ MessageBoxAnswerer::MessageBoxAnswerer(int Key) {
 }
 
 MessageBoxAnswerer::~MessageBoxAnswerer() = default;
+
+void TypeIntoFileDialog(QWidget* Dialog, const QString& Path) {
+    if (auto* Name = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        Name->setText(Path);
+}
 
 bool WaitFor(const std::function<bool()>& Cond, int TimeoutMs) {
     QDeadlineTimer Deadline(TimeoutMs);

@@ -66,6 +66,10 @@ private:
 // knows; returns false when there is no renderer to kill or the page never noticed.
 bool KillRenderer(QWidget* View);
 
+// Types Path (absolute) into a file dialog's name box, as a user would; accepting the dialog
+// then takes it whatever folder the dialog shows.
+void TypeIntoFileDialog(QWidget* Dialog, const QString& Path);
+
 // Processes events until Cond holds or the time runs out; returns Cond().
 bool WaitFor(const std::function<bool()>& Cond, int TimeoutMs = 10000);
 

@@ -196,7 +196,7 @@ private slots:
         zqtest::AnswerNextModal([&](QWidget* Modal) {
             auto* Dialog = qobject_cast<QFileDialog*>(Modal);
             QVERIFY(Dialog);
-            Dialog->selectFile(Path);
+            zqtest::TypeIntoFileDialog(Dialog, Path);
             static_cast<QDialog*>(Dialog)->accept();
         });
         F->FWebBrowser->Navigate(Server.Url("/get"));
@@ -218,7 +218,7 @@ private slots:
         zqtest::AnswerNextModal([&](QWidget* Modal) {
             auto* Dialog = qobject_cast<QFileDialog*>(Modal);
             QVERIFY(Dialog);
-            Dialog->selectFile(Path);
+            zqtest::TypeIntoFileDialog(Dialog, Path);
             static_cast<QDialog*>(Dialog)->accept();
         });
         F->FWebBrowser->Navigate(Server.Url("/part"));

@@ -157,6 +157,9 @@ public:
                                       int(Status), Code);
                          });
         View->setPage(FPage);
+        // Before any page, and behind a page without a background of its own, the area shows
+        // the platform's colour for such areas, not a white block under a dark palette.
+        FPage->setBackgroundColor(QApplication::palette().color(QPalette::Base));
         Connect(Profile);
     }
     ~WebView() override {
