@@ -13,10 +13,12 @@ Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 import argparse
 import configparser
 import html
+import json
 import os
 import signal
 import sys
 import time
+import urllib.parse
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -323,6 +325,47 @@ def run_discovery(s):
     d.quit(ide)
 
 
+def suggesting_page(path):
+    """An engine that suggests two completions of whatever it is asked for."""
+    if path.startswith("/suggest?"):
+        typed = urllib.parse.parse_qs(urllib.parse.urlsplit(path).query).get("q", [""])[0]
+        return json.dumps([typed, [typed + " one", typed + " two"]])
+    return xsession.results_page(path)
+
+
+def run_suggestions(s):
+    """Typing in the query box asks the engine for suggestions once the user pauses; they show
+    in the box's popup, the text stays as typed until the user picks one, and the pick is
+    what is searched."""
+    d = Driver(s)
+    url = s.server.url
+    s.settings = os.path.join(s.dir, "suggestions.ini")
+    s.desktop = os.path.join(s.dir, "suggestions.dsk")
+    with open(s.settings, "w", encoding="utf-8") as f:
+        f.write("[Zenquil SearchEngines]\nLoop=%s\n" % url("/search?q=%s"))
+        f.write("[Zenquil Search Engine Suggestions]\nLoop=%s\n" % url("/suggest?q=%s"))
+        f.write("[Zenquil Search Engine Suggestions On]\nLoop=1\n")
+    s.server.page = suggesting_page
+    with s.server.lock:
+        s.server.requests.clear()
+
+    log("a run of hostide with an engine that suggests")
+    ide = s.start_ide("run6")
+    d.wait_ready(ide)
+    win = d.open_from_menu()
+    s.key("Tab")
+    s.type("zen")  # quicker than the pause: one request, for all of it
+    d.expect_requests(["/suggest?q=zen"], "suggestions once the typing pauses")
+    time.sleep(0.5)  # the popup shows them
+    s.key("Down", "Down", "Return")  # the second suggestion, picked
+    s.key("Return")
+    d.expect_requests(["/suggest?q=zen", "/search?q=zen+two"],
+                      "a search for the picked suggestion")
+    log("the picked suggestion was searched")
+    d.back_in_window(win, "search")
+    d.quit(ide)
+
+
 def selection_centre(s, win):
     """Screen point in the middle of the editor's selection highlight in the main window."""
     img = s.capture(win)
@@ -451,10 +494,11 @@ def main():
                 run(session)
                 run_discovery(session)
                 run_editor(session)
+                run_suggestions(session)
             except Failure as e:
                 signal.setitimer(signal.ITIMER_REAL, 0)
                 log("FAILED: %s" % e)
-                for label in ("run1", "run2", "run3", "run4", "run5"):
+                for label in ("run1", "run2", "run3", "run4", "run5", "run6"):
                     path = os.path.join(session.dir, label + ".err")
                     if os.path.exists(path):
                         with open(path, encoding="utf-8", errors="replace") as f:
