@@ -195,6 +195,30 @@
         <source>Type the keyword, a space and a query into the query box to search with this engine</source>
         <translation>Geben Sie das Kürzel, ein Leerzeichen und die Suchbegriffe in das Suchfeld ein, um mit dieser Suchmaschine zu suchen</translation>
     </message>
+    <message>
+        <source>Sugg&amp;estions as you type (%s stands for what is typed):</source>
+        <translation>&amp;Vorschläge beim Tippen (%s steht für das Getippte):</translation>
+    </message>
+    <message>
+        <source>Suggestion address</source>
+        <translation>Adresse der Vorschläge</translation>
+    </message>
+    <message>
+        <source>The address that answers with suggestions for what is typed; %s stands for it</source>
+        <translation>Die Adresse, die Vorschläge zum Getippten liefert; %s steht für das Getippte</translation>
+    </message>
+    <message>
+        <source>Show suggestions as I type</source>
+        <translation>Vorschläge beim Tippen zeigen</translation>
+    </message>
+    <message>
+        <source>Sends what you type to the engine while you type it</source>
+        <translation>Sendet das Getippte schon während des Tippens an die Suchmaschine</translation>
+    </message>
+    <message>
+        <source>Show suggestions as I &amp;type</source>
+        <translation>Vorschläge beim &amp;Tippen zeigen</translation>
+    </message>
 </context>
 <context>
     <name>SearchEditFrm</name>
@@ -321,6 +345,18 @@
         <source>Add from &amp;Presets...</source>
         <translation>&amp;Vorlagen...</translation>
     </message>
+    <message>
+        <source>Fetch icons</source>
+        <translation>Symbole holen</translation>
+    </message>
+    <message>
+        <source>Asks each engine&apos;s site for its icon</source>
+        <translation>Fragt die Website jeder Suchmaschine nach ihrem Symbol</translation>
+    </message>
+    <message>
+        <source>&amp;Fetch Icons</source>
+        <translation>Symbole &amp;holen</translation>
+    </message>
 </context>
 <context>
     <name>SearchEngineFrm</name>
@@ -379,6 +415,11 @@
     <message>
         <source>Add from Presets</source>
         <translation>Aus Vorlagen hinzufügen</translation>
+    </message>
+    <message>
+        <source>Site icons: %1 of %2 sites gave one</source>
+        <extracomment>%1 sites gave an icon, of %2 asked.</extracomment>
+        <translation>Website-Symbole: %1 von %2 Websites lieferten eines</translation>
     </message>
 </context>
 <context>
@@ -715,6 +756,13 @@
     </message>
 </context>
 <context>
+    <name>TWebBrowser</name>
+    <message>
+        <source>Save Download As</source>
+        <translation>Download speichern unter</translation>
+    </message>
+</context>
+<context>
     <name>ZenquilForm</name>
     <message>
         <source>Web Search</source>
@@ -838,6 +886,14 @@
         <source>Forward</source>
         <translation>Vorwärts</translation>
     </message>
+    <message>
+        <source>Open in &amp;Browser</source>
+        <translation>Im &amp;Browser öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Copy Address</source>
+        <translation>Adresse kop&amp;ieren</translation>
+    </message>
 </context>
 <context>
     <name>ZenquilFrm</name>
@@ -933,6 +989,40 @@
     <message>
         <source>Cannot add the search engine from %1: %2</source>
         <translation>Die Suchmaschine von %1 kann nicht hinzugefügt werden: %2</translation>
+    </message>
+    <message>
+        <source>Zenquil Search Engine Suggestions</source>
+        <extracomment>Name of the section of the IDE&apos;s settings file that holds each engine&apos;s suggestion template. It is part of the file format: do not translate it.</extracomment>
+        <translation>Zenquil Search Engine Suggestions</translation>
+    </message>
+    <message>
+        <source>Zenquil Search Engine Suggestions On</source>
+        <extracomment>Name of the section of the IDE&apos;s settings file that lists the engines whose suggestions are switched on. It is part of the file format: do not translate it.</extracomment>
+        <translation>Zenquil Search Engine Suggestions On</translation>
+    </message>
+    <message>
+        <source>The page %1 could not be loaded: %2</source>
+        <translation>Die Seite %1 konnte nicht geladen werden: %2</translation>
+    </message>
+    <message>
+        <source>The page %1 was not shown: its certificate is not trusted (%2)</source>
+        <translation>Die Seite %1 wurde nicht angezeigt: ihrem Zertifikat wird nicht vertraut (%2)</translation>
+    </message>
+    <message>
+        <source>Downloading %1 to %2</source>
+        <translation>%1 wird nach %2 heruntergeladen</translation>
+    </message>
+    <message>
+        <source>Downloaded %1 to %2</source>
+        <translation>%1 wurde nach %2 heruntergeladen</translation>
+    </message>
+    <message>
+        <source>The download of %1 to %2 failed: %3</source>
+        <translation>Das Herunterladen von %1 nach %2 ist fehlgeschlagen: %3</translation>
+    </message>
+    <message>
+        <source>The download of %1 was cancelled</source>
+        <translation>Das Herunterladen von %1 wurde abgebrochen</translation>
     </message>
 </context>
 <context>

@@ -83,7 +83,9 @@ const char* const FileFormatNames[] = {"Zenquil",
                                        "Last Search Engine",
                                        "Use Same Window",
                                        "WebBrowser Showing",
-                                       "Zenquil Search Engine Keywords"};
+                                       "Zenquil Search Engine Keywords",
+                                       "Zenquil Search Engine Suggestions",
+                                       "Zenquil Search Engine Suggestions On"};
 
 // Texts of the form's labels, buttons, check boxes and column headers that do not fit into
 // their controls.
