@@ -78,6 +78,12 @@ private slots:
         QVERIFY(Page);
         QCOMPARE(Page->property("backgroundColor").value<QColor>(),
                  DarkPalette().color(QPalette::Base));
+        // A page gets the white the web assumes, so that its default black text reads.
+        zqtest::LoopbackServer Server;
+        W->FWebBrowser->Navigate(Server.Url("/plain"));
+        QVERIFY(zqtest::WaitFor(
+            [&] { return !W->FWebBrowser->GetWideStringProp(BrowserPropAddress).isEmpty(); }));
+        QCOMPARE(Page->property("backgroundColor").value<QColor>(), QColor(Qt::white));
     }
 
     void aboutLinksOnDark() {

@@ -157,8 +157,9 @@ public:
                                       int(Status), Code);
                          });
         View->setPage(FPage);
-        // Before any page, and behind a page without a background of its own, the area shows
-        // the platform's colour for such areas, not a white block under a dark palette.
+        // Before any page the area shows the platform's colour for such areas, not a white
+        // block under a dark palette; pages get the white the web assumes (their text is
+        // black unless they say otherwise).
         FPage->setBackgroundColor(QApplication::palette().color(QPalette::Base));
         Connect(Profile);
     }
@@ -250,6 +251,8 @@ private:
                          });
 #endif
         QObject::connect(FPage, &QWebEnginePage::loadStarted, FPage, [this] {
+            if (FPage->backgroundColor() != QColor(Qt::white))
+                FPage->setBackgroundColor(Qt::white);
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
             FPage->CertificateProblem.clear();
 #endif
