@@ -150,8 +150,9 @@ void TKateWindow::RebuildMenus() {
         Captions.emplace(Name, ToWide(E.HostMenu));
         Lists[Name].append(E.Action);
     }
-    QString Xml = QStringLiteral("<!DOCTYPE gui SYSTEM \"kpartgui.dtd\">\n"
-                                 "<gui name=\"zenquilkate\" version=\"1\" translationDomain=\"zenquilkate\"><MenuBar>");
+    QString Xml = QStringLiteral(
+        "<!DOCTYPE gui SYSTEM \"kpartgui.dtd\">\n"
+        "<gui name=\"zenquilkate\" version=\"1\" translationDomain=\"zenquilkate\"><MenuBar>");
     for (const auto& [Name, Caption] : Captions) {
         Xml +=
             QStringLiteral("<Menu name=\"%1\"><text>%2</text>").arg(Name, Caption.toHtmlEscaped());
@@ -166,6 +167,10 @@ void TKateWindow::RebuildMenus() {
     FMainWindow->guiFactory()->addClient(this);
 
     for (const auto& [Name, Actions] : Lists) {
+        // KDE's shortcut settings take an action's key as the default it can be reset to.
+        for (QAction* A : Actions)
+            if (!A->property("defaultShortcuts").isValid())
+                A->setProperty("defaultShortcuts", QVariant::fromValue(A->shortcuts()));
         plugActionList(ListName(Name), Actions);
         // Their keys work wherever the focus is in the main window.
         for (QAction* A : Actions) {
@@ -248,7 +253,8 @@ TEditorContext TKateWindow::ContextOf(KTextEditor::View* View) {
         return C;
     KTextEditor::Document* D = View->document();
     C.HasEditor = true;
-    C.SelectedText = FromWide(View->selectionText());
+    if (View->selection()) // asked without one, KTextEditor warns about an invalid range
+        C.SelectedText = FromWide(View->selectionText());
     C.WordAtCaret = FromWide(D->wordAt(View->cursorPosition()));
     C.FileName = FromWide(D->url().isLocalFile() ? D->url().toLocalFile() : D->documentName());
     C.Language = FromWide(D->mode());

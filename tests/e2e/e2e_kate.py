@@ -3,8 +3,9 @@
 
 A private X session (Xvfb, openbox, a loopback search engine), Kate's own configuration in
 fresh XDG folders with the plugin enabled, and only keyboard input from outside (xdotool).
-Checked: Tools > Web search... shows the tool view with the focus in it and a search there
-reaches the loopback engine in the embedded browser; quitting and starting Kate again with the same session brings the window back
+Checked: Ctrl+Shift+F1 on the word at the cursor searches it in the window's embedded browser;
+Tools > Web search... brings the tool view back with the focus in it, where the next engine
+searches again; quitting and starting Kate again with the same session brings the window back
 with its query and engine.
 
 Usage: e2e_kate.py --kate BIN --plugins DIR --source DIR [--keep]
@@ -133,17 +134,21 @@ def run(s, kate, plugins, source):
     s.wait_active(main, "Kate's main window", 30)
     time.sleep(1.5)  # the view takes the focus once the session is read
 
-    # The menu item shows the window and gives the focus to its first control, the engine box.
-    open_web_search(s, main)
-    s.key("Down", "Tab")  # the second engine; on to the query box
-    s.key("ctrl+a")
-    s.type("two words")
-    s.key("Return")
-    expect_requests(s, ["/second?q=two+words"],
-                    "a search typed into the window from Tools > Web search...")
+    # The word at the cursor, put there with the keyboard (line 2, inside "searchword"), is
+    # searched with Ctrl+Shift+F1: the window opens with it and the first engine.
+    s.key("ctrl+Home", "Down", "End", *["Left"] * 7)
+    s.key("ctrl+shift+F1")
+    expect_requests(s, ["/search?q=searchword"], "Ctrl+Shift+F1 on a word in the editor")
     if "QtWebEngine" not in s.server.agents()[0]:
-        raise Failure("the search did not open in the window's own browser (agent %r)"
+        raise Failure("the word was not searched in the window's own browser (agent %r)"
                       % s.server.agents()[0])
+
+    # The menu item brings the window back with the focus on its first control, the engine
+    # box: the next engine searches the query again.
+    open_web_search(s, main)
+    s.key("Down")
+    expect_requests(s, ["/search?q=searchword", "/second?q=searchword"],
+                    "the second engine chosen in the window from Tools > Web search...")
 
     s.key("ctrl+q")
     expect(k.wait_exit(), 0, "Kate's exit code")
@@ -151,9 +156,9 @@ def run(s, kate, plugins, source):
     if "Zenquil" not in state:
         raise Failure("the session keeps no window state: %r" % state)
     expect((state["Zenquil"].get("Last Query"), state["Zenquil"].get("Last Search Engine"),
-            state["Zenquil"].get("Visible")), ("two words", "Second", "1"),
+            state["Zenquil"].get("Visible")), ("searchword", "Second", "1"),
            "the window's state in the session")
-    expect(list(state.get("Zenquil Saved Queries", {}).values()), ["two words"],
+    expect(list(state.get("Zenquil Saved Queries", {}).values()), ["searchword"],
            "the query history in the session")
 
     log("second run")
@@ -164,7 +169,7 @@ def run(s, kate, plugins, source):
     # Back with its query and engine: Enter in the focused window searches them again.
     open_web_search(s, main)
     s.key("Return")
-    expect_requests(s, ["/second?q=two+words", "/second?q=two+words"],
+    expect_requests(s, ["/search?q=searchword", "/second?q=searchword", "/second?q=searchword"],
                     "Enter in the restored window")
     s.key("ctrl+q")
     expect(k.wait_exit(), 0, "Kate's exit code in the second run")
