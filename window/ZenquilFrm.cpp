@@ -346,9 +346,19 @@ void TZenquilForm::FormDestroy(QObject* Sender) {
     FSearchEngines.reset();
     FHistory.reset();
     if (FWebBrowser) {
+        // The page's widget goes with it: the loading bar no longer follows it, nor do the
+        // page's events reach a window on its way out.
+        if (QWidget* Page = FWebBrowser->Widget())
+            Page->removeEventFilter(this);
+        FWebBrowser->OnLoadProgress = nullptr;
+        FWebBrowser->OnPageTitle = nullptr;
+        FWebBrowser->OnLoadFailed = nullptr;
+        FWebBrowser->OnPageIcon = nullptr;
+        FWebBrowser->OnDownload = nullptr;
         FWebBrowser->Free();
         FWebBrowser = nullptr;
     }
+    FSuggest->Cancel();
     TDockableForm::FormDestroy(Sender);
     // Only this window's own reference: clearing one to another window would lose that one.
     if (::ZenquilForm == this)
