@@ -124,7 +124,12 @@ TWebBrowser::TWebBrowser(TComponent* AOwner) : TComponent(AOwner), D(std::make_u
         // A window a script opens by itself is dropped, as a popup blocker would; one the
         // user asked for goes to the system's browser, where new windows belong.
         const QUrl U(Url);
-        if (UserInitiated && SystemBrowserMayOpen(U))
+        if (!UserInitiated || !SystemBrowserMayOpen(U))
+            return;
+        const QString Encoded = QString::fromUtf8(U.toEncoded());
+        if (OnNewWindow)
+            Dispatch(Widget(), [&] { OnNewWindow(Encoded); });
+        else
             ShellExecuteA(Widget(), "open", U.toEncoded().constData(), nullptr, nullptr, SW_SHOW);
     };
     H.Progress = [this](bool Loading, int Percent) {

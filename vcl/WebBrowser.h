@@ -94,6 +94,9 @@ public:
     std::function<void(const QString& URL, TLoadError Kind, const QString& Reason)> OnLoadFailed;
     // The site icon of the page at URL, once the engine has it (null when the site has none).
     std::function<void(const QString& URL, const QIcon& Icon)> OnPageIcon;
+    // A link the user followed into a new window or tab, an http or https address: when set,
+    // it is handed this instead of going to the system's browser through ShellExecuteA.
+    std::function<void(const QString& URL)> OnNewWindow;
     // A download's progress, from the moment the user chose where to save it to its end.
     std::function<void(const TDownloadInfo& Download)> OnDownload;
 

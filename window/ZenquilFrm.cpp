@@ -355,6 +355,7 @@ void TZenquilForm::FormDestroy(QObject* Sender) {
         FWebBrowser->OnLoadFailed = nullptr;
         FWebBrowser->OnPageIcon = nullptr;
         FWebBrowser->OnDownload = nullptr;
+        FWebBrowser->OnNewWindow = nullptr;
         FWebBrowser->Free();
         FWebBrowser = nullptr;
     }
@@ -545,7 +546,7 @@ void TZenquilForm::OpenInBrowser1Click(QObject*) {
         return;
     const QString Address = FWebBrowser->GetWideStringProp(BrowserPropAddress);
     if (IsWebAddress(FromWide(Address)))
-        ShellExecuteA(this, "open", Address.toUtf8().constData(), nullptr, nullptr, SW_SHOW);
+        OpenInSystemBrowser(this, FromWide(Address));
 }
 
 void TZenquilForm::CopyAddress1Click(QObject*) {
@@ -715,6 +716,10 @@ void TZenquilForm::ConnectBrowserEvents() {
     FWebBrowser->OnDownload = [this](const TDownloadInfo& D) { DownloadChanged(D); };
     FWebBrowser->OnPageIcon = [this](const QString& URL, const QIcon& Icon) {
         PageIcon(URL, Icon);
+    };
+    // The same hand-off as a search's, which says in the IDE when it fails.
+    FWebBrowser->OnNewWindow = [this](const QString& URL) {
+        OpenInSystemBrowser(this, FromWide(URL));
     };
 }
 

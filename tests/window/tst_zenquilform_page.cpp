@@ -91,6 +91,26 @@ private slots:
         QCOMPARE(Location(), Server.Url(Path)); // the page stays
     }
 
+    // A hand-off that cannot start says so in the IDE, from the popup and from a new-window
+    // link alike.
+    void failedHandOffIsTold() {
+        Server.Pages["/links"] = "<html><body style='margin:0'><a href='/elsewhere' "
+                                 "target='_blank' style='display:block;width:400px;"
+                                 "height:300px'>link</a></body></html>";
+        QVERIFY(Open("/links"));
+        EnvOverride NoOpener("VCL_OPENER", "/nonexistent/opener");
+        Action(F.get(), "OpenInBrowser1")->trigger();
+        QVERIFY(zqtest::WaitFor([&] { return Told(Server.Url("/links"), true); }));
+        QWidget* Input = F->FWebBrowser->Widget()->focusProxy();
+        QVERIFY(Input);
+        for (int Try = 0; Try < 50 && !Told(Server.Url("/elsewhere"), true); ++Try) {
+            QTest::mouseClick(Input, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+            zqtest::WaitFor([&] { return Told(Server.Url("/elsewhere"), true); }, 200);
+        }
+        QVERIFY(Told(Server.Url("/elsewhere"), true));
+        QCOMPARE(Location(), Server.Url("/links"));
+    }
+
     void popupItemsNeedABrowser() {
         F.reset();
         F = NewWindow(true, true);
