@@ -8,16 +8,22 @@ Usage: on_private_display.py COMMAND [ARG]...
 
 import os
 import select
+import shutil
 import signal
 import subprocess
 import sys
 import time
 
 
+def pdeathsig():
+    # The children go with this process even when it is killed without a chance to clean up.
+    return ["setpriv", "--pdeathsig", "KILL"] if shutil.which("setpriv") else []
+
+
 def start_xvfb():
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+        pdeathsig() + ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
          "+extension", "GLX", "-nolisten", "tcp", "-noreset"],
         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
         pass_fds=(write_end,), start_new_session=True)
@@ -47,14 +53,25 @@ def main():
     xvfb, display = start_xvfb()
     env = dict(os.environ, DISPLAY=display)
     env.pop("WAYLAND_DISPLAY", None)
-    child = subprocess.Popen(sys.argv[1:], env=env)
-    # ctest's timeout ends this process: take the test program and Xvfb along.
+    child = subprocess.Popen(pdeathsig() + sys.argv[1:], env=env)
+    # ctest's timeout ends this process: take the test program and Xvfb along, the program by
+    # force if it does not go within a few seconds.
+    stopping = []
+
     def stop(signum, _frame):
+        stopping.append(time.monotonic())
         child.send_signal(signum)
+
     signal.signal(signal.SIGTERM, stop)
     signal.signal(signal.SIGINT, stop)
     try:
-        code = child.wait()
+        while True:
+            try:
+                code = child.wait(0.5)
+                break
+            except subprocess.TimeoutExpired:
+                if stopping and time.monotonic() - stopping[0] > 5:
+                    child.kill()
     finally:
         xvfb.terminate()
         try:
