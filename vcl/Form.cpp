@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "LayoutPrivate.h"
@@ -57,12 +58,24 @@ QString ExceptionMessage(const std::exception& E) {
     return QString::fromUtf8(E.what());
 }
 
+// Whether anything happened since the actions were last brought up to date that could have
+// changed what they show: an event of any kind, or a handler that ran.
+std::atomic<bool> ActivitySinceIdle{true};
+
+// A timer event without a timer is the web engine's "run your tasks now": it fires no timer
+// of the application's, and what the tasks tell the application comes through Dispatch. The
+// engine sends one at almost every wake-up of a page load.
+bool IsEngineWakeUp(const QEvent* E) {
+    return E->type() == QEvent::Timer && static_cast<const QTimerEvent*>(E)->timerId() == 0;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The one guard
 
 bool Dispatch(QObject* Sender, const std::function<void()>& Call) {
+    ActivitySinceIdle.store(true, std::memory_order_relaxed);
     try {
         Call();
         return true;
@@ -98,6 +111,8 @@ protected:
     // The web engine's input widgets hide their type information, which the vptr check of
     // the undefined-behaviour sanitizer mistakes for a bad object when keys reach them.
     __attribute__((no_sanitize("vptr"))) bool eventFilter(QObject* Obj, QEvent* E) override {
+        if (!IsEngineWakeUp(E))
+            ActivitySinceIdle.store(true, std::memory_order_relaxed);
         if (E->type() != QEvent::KeyPress || !Obj->isWidgetType())
             return false;
         auto* Key = static_cast<QKeyEvent*>(E);
@@ -322,8 +337,12 @@ TApplication::TApplication() : TComponent(nullptr) {
     FKeyRouter = new KeyRouter(qApp);
     qApp->installEventFilter(FKeyRouter);
     if (auto* D = QAbstractEventDispatcher::instance(qApp->thread()))
-        QObject::connect(D, &QAbstractEventDispatcher::aboutToBlock, FKeyRouter,
-                         [this] { Idle(); });
+        QObject::connect(D, &QAbstractEventDispatcher::aboutToBlock, FKeyRouter, [this] {
+            // When nothing happened since the last time, the actions still show what their
+            // handlers set.
+            if (ActivitySinceIdle.exchange(false, std::memory_order_relaxed))
+                Idle();
+        });
 }
 
 TApplication::~TApplication() {

@@ -14,8 +14,9 @@ public:
     std::vector<std::string> Log; // what ran, in order
     bool RefuseOk = false;        // btnOkClick sets the result back to 0 and raises
     bool FailClose = false;       // FormClose raises
-    TKeyCode SwallowKey = 0;          // FormKeyDown sets this key to 0
+    TKeyCode SwallowKey = 0;      // FormKeyDown sets this key to 0
     int ResultSeenByClose = -1;
+    bool TickEnabled = true; // what actnTickUpdate gives the action
     std::vector<std::string>* DestroyLog = nullptr;
 
 public slots:
@@ -45,7 +46,10 @@ public slots:
     void cmbxPickChange(QObject*) {
         Log.push_back("change:" + cmbxPick->currentText().toStdString());
     }
-    void actnTickUpdate(QObject*) { Log.push_back("update"); }
+    void actnTickUpdate(QObject*) {
+        Log.push_back("update");
+        actnTick->setEnabled(TickEnabled);
+    }
 
 protected:
     void SetupLayout() override { setupUi(this); }

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <thread>
 
 #include "ControlText.h"
 #include "LayerForm.h"
@@ -221,6 +223,49 @@ private slots:
         F->Log.clear();
         zqtest::WaitFor([] { return false; }, 50);
         QVERIFY(F->Log.empty()); // hidden forms are left alone
+    }
+
+    // The updates are skipped while nothing happens, but a change made by a timer of the
+    // application's, or by a handler that the web engine's own wake-ups ran, still shows.
+    void actionsFollowChangesMadeBetweenInputs_data() {
+        QTest::addColumn<bool>("ByEngineWakeUp");
+        QTest::newRow("application timer") << false;
+        QTest::newRow("handler run by an engine wake-up") << true;
+    }
+    void actionsFollowChangesMadeBetweenInputs() {
+        QFETCH(bool, ByEngineWakeUp);
+        auto F = NewForm();
+        F->show();
+        QVERIFY(zqtest::WaitFor([&] { return F->actnTick->isEnabled(); }, 2000));
+        class TEngineLike : public QObject {
+        public:
+            std::function<void()> Work;
+
+        protected:
+            void timerEvent(QTimerEvent*) override { Dispatch(this, Work); }
+        } Engine;
+        Engine.Work = [&] { F->TickEnabled = false; };
+        // The change comes once the loop has gone idle with nothing else to deliver: the
+        // engine's wake-up from another thread, as the engine sends it, or a plain timer.
+        QTimer Change;
+        Change.setSingleShot(true);
+        connect(&Change, &QTimer::timeout, &Engine, [&] { F->TickEnabled = false; });
+        std::thread Poster;
+        if (ByEngineWakeUp)
+            Poster = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                QCoreApplication::postEvent(&Engine, new QTimerEvent(0));
+            });
+        else
+            Change.start(50);
+        // Leaves without going idle once more: only an update in between can disable it.
+        QEventLoop Loop;
+        QTimer::singleShot(300, &Loop, &QEventLoop::quit);
+        Loop.exec();
+        if (Poster.joinable())
+            Poster.join();
+        QVERIFY(!F->TickEnabled);
+        QVERIFY(!F->actnTick->isEnabled());
     }
 
     void alignAndAnchors() {
