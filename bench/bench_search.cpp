@@ -3,6 +3,7 @@
 // with the platform layer's browser control alone between the two. The ratios of the medians
 // of all samples are printed after the usual table.
 #include "BenchSupport.h"
+#include "LoopbackArrivals.h"
 #include "QtStartup.h"
 #include <QApplication>
 #include <QComboBox>
@@ -31,47 +32,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Notes when each request target arrives, and answers with a small page.
-class TLoopback {
-public:
-    TLoopback() {
-        FServer.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&FServer, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* S = FServer.nextPendingConnection()) {
-                QObject::connect(S, &QTcpSocket::readyRead, S, [this, S] {
-                    const QByteArray Head = S->peek(4096);
-                    if (!Head.contains("\r\n\r\n"))
-                        return;
-                    S->readAll();
-                    const QByteArray Target = Head.left(Head.indexOf("\r\n")).split(' ').value(1);
-                    FArrivals.emplace(Target, Clock::now());
-                    const QByteArray Body = "<html><body>result</body></html>";
-                    S->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                             QByteArray::number(Body.size()) + "\r\nConnection: close\r\n\r\n" +
-                             Body);
-                    S->disconnectFromHost();
-                });
-                QObject::connect(S, &QTcpSocket::disconnected, S, &QObject::deleteLater);
-            }
-        });
-    }
-    QString Url(const QByteArray& Target) const {
-        return QStringLiteral("http://127.0.0.1:%1").arg(FServer.serverPort()) +
-               QString::fromLatin1(Target);
-    }
-    // Processes events until Target has arrived; its arrival time.
-    Clock::time_point AwaitArrival(const QByteArray& Target) {
-        while (!FArrivals.count(Target))
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return FArrivals[Target];
-    }
-
-private:
-    QTcpServer FServer;
-    std::map<QByteArray, Clock::time_point> FArrivals;
-};
+using zqbench::Clock;
+using zqbench::TLoopback;
 
 std::unique_ptr<TLoopback> Server;
 std::unique_ptr<TMemIniFile> SettingsFile;
