@@ -7,6 +7,7 @@
 //             of the event loop (the IDE through its Exit menu item, writing its desktop and
 //             settings files as every exit does), and the process's peak resident set.
 #include "BenchSupport.h"
+#include "ProcessTree.h"
 #include "QtStartup.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -42,35 +43,9 @@ struct TSample {
 std::map<std::string, std::vector<TSample>> Samples;
 bool WebEngineSeen = false;
 
-QByteArray ReadProc(const QString& Path) {
-    QFile F(Path);
-    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-}
-
-// The process and its descendants.
-std::vector<int> Tree(int Root) {
-    std::map<int, std::vector<int>> Children;
-    for (const QString& E : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool Number = false;
-        const int Pid = E.toInt(&Number);
-        if (!Number)
-            continue;
-        const QByteArray Stat = ReadProc(QStringLiteral("/proc/%1/stat").arg(Pid));
-        const QList<QByteArray> Rest = Stat.mid(Stat.lastIndexOf(')') + 2).split(' ');
-        if (Rest.size() > 1)
-            Children[Rest[1].toInt()].push_back(Pid);
-    }
-    std::vector<int> Out{Root};
-    for (size_t I = 0; I < Out.size(); ++I)
-        for (int C : Children[Out[I]])
-            Out.push_back(C);
-    return Out;
-}
-
-long Field(const QByteArray& Rollup, const char* Name) {
-    const int At = Rollup.indexOf(Name);
-    return At < 0 ? 0 : Rollup.mid(At + int(std::strlen(Name))).trimmed().split(' ')[0].toLong();
-}
+using zqbench::Field;
+using zqbench::ReadProc;
+using zqbench::Tree;
 
 bool RunSample(const QString& Program, const QStringList& Args, const QByteArray& Ready,
                TSample& S) {

@@ -4,6 +4,7 @@
 // and resident set sizes). No Web Search window is open, so the web engine must not be mapped.
 // Needs an X display (tests/common/on_private_display.py gives one) and kate on PATH.
 #include "BenchSupport.h"
+#include "ProcessTree.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,34 +31,9 @@ std::map<std::string, std::vector<TSample>> Samples;
 bool WebEngineSeen = false;
 QString Plugins; // the tree's plugin folder, on QT_PLUGIN_PATH for both contenders
 
-QByteArray ReadProc(const QString& Path) {
-    QFile F(Path);
-    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-}
-
-std::vector<int> Tree(int Root) {
-    std::map<int, std::vector<int>> Children;
-    for (const QString& E : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool Number = false;
-        const int Pid = E.toInt(&Number);
-        if (!Number)
-            continue;
-        const QByteArray Stat = ReadProc(QStringLiteral("/proc/%1/stat").arg(Pid));
-        const QList<QByteArray> Rest = Stat.mid(Stat.lastIndexOf(')') + 2).split(' ');
-        if (Rest.size() > 1)
-            Children[Rest[1].toInt()].push_back(Pid);
-    }
-    std::vector<int> Out{Root};
-    for (size_t I = 0; I < Out.size(); ++I)
-        for (int C : Children[Out[I]])
-            Out.push_back(C);
-    return Out;
-}
-
-long Field(const QByteArray& Rollup, const char* Name) {
-    const int At = Rollup.indexOf(Name);
-    return At < 0 ? 0 : Rollup.mid(At + int(std::strlen(Name))).trimmed().split(' ')[0].toLong();
-}
+using zqbench::Field;
+using zqbench::ReadProc;
+using zqbench::Tree;
 
 // A visible window of the process on the display, asked the same way for both contenders.
 bool MainWindowShown(qint64 Pid) {
