@@ -16,7 +16,6 @@ import argparse
 import configparser
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import time
@@ -24,20 +23,10 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
-from xsession import Failure, wait_for  # noqa: E402
+from xsession import Failure, expect, log, wait_for  # noqa: E402
 
 SKIP = 77
 SESSION = "zenquil-e2e"
-STARTED = time.monotonic()
-
-
-def log(text):
-    print("[%6.2f] %s" % (time.monotonic() - STARTED, text), flush=True)
-
-
-def expect(actual, wanted, what):
-    if actual != wanted:
-        raise Failure("%s: expected %r, got %r" % (what, wanted, actual))
 
 
 def read_session_groups(path):
@@ -189,42 +178,25 @@ def main():
         print("skipped: missing " + ", ".join(missing))
         return SKIP
 
-    def give_up(signum, _frame):
-        raise Failure("stopped by signal %d" % signum if signum != signal.SIGALRM
-                      else "the whole run took longer than %.0f s" % a.budget)
+    plugins = os.path.abspath(a.plugins)
 
-    signal.signal(signal.SIGTERM, give_up)
-    signal.signal(signal.SIGINT, give_up)
-    signal.signal(signal.SIGALRM, give_up)
-    signal.setitimer(signal.ITIMER_REAL, a.budget)
-    try:
-        with xsession.Session(kate, a.plugins, a.source, keep=a.keep) as session:
-            try:
-                run(session, kate, os.path.abspath(a.plugins), a.source)
-            except Failure as e:
-                signal.setitimer(signal.ITIMER_REAL, 0)
-                log("FAILED: %s" % e)
-                try:
-                    session.screenshot("root", os.path.join(session.dir, "failure.png"))
-                except Failure:
-                    pass
-                for label in ("run1", "run2"):
-                    path = os.path.join(session.dir, label + ".err")
-                    if os.path.exists(path):
-                        with open(path, encoding="utf-8", errors="replace") as f:
-                            lines = [l for l in f.read().splitlines()
-                                     if "sonnet" not in l and "D-Bus" not in l
-                                     and "udisks" not in l.lower()]
-                            print("---- kate output (%s):\n%s" % (label, "\n".join(lines[-40:])))
-                if a.keep:
-                    print("session files kept in " + session.dir)
-                return 1
-            signal.setitimer(signal.ITIMER_REAL, 0)
-            log("passed in %.1f s" % (time.monotonic() - STARTED))
-            return 0
-    except Failure as e:
-        log("FAILED: %s" % e)
-        return 1
+    def print_output(session):
+        try:
+            session.screenshot("root", os.path.join(session.dir, "failure.png"))
+        except Failure:
+            pass
+        for label in ("run1", "run2"):
+            path = os.path.join(session.dir, label + ".err")
+            if os.path.exists(path):
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    lines = [l for l in f.read().splitlines()
+                             if "sonnet" not in l and "D-Bus" not in l
+                             and "udisks" not in l.lower()]
+                    print("---- kate output (%s):\n%s" % (label, "\n".join(lines[-40:])))
+
+    return xsession.run_scenario((kate, a.plugins, a.source), a.keep, a.budget,
+                                 lambda session: run(session, kate, plugins, a.source),
+                                 print_output)
 
 
 if __name__ == "__main__":

@@ -15,7 +15,6 @@ import configparser
 import html
 import json
 import os
-import signal
 import sys
 import time
 import urllib.parse
@@ -23,16 +22,12 @@ import urllib.parse
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
-from xsession import Failure, wait_for  # noqa: E402
+from xsession import Failure, expect, log, wait_for  # noqa: E402
 
 SKIP = 77
 TITLE = "Web Search"
 CONFIGURE = "Configure Search Engines"
 EDITOR = "Edit Search Engine"
-
-
-def log(text):
-    print("[%6.2f] %s" % (time.monotonic() - STARTED, text), flush=True)
 
 
 def read_ini(path):
@@ -43,11 +38,6 @@ def read_ini(path):
     with open(path, encoding="utf-8") as f:
         parser.read_file(f)
     return parser
-
-
-def expect(actual, wanted, what):
-    if actual != wanted:
-        raise Failure("%s: expected %r, got %r" % (what, wanted, actual))
 
 
 class Driver:
@@ -466,8 +456,6 @@ def run_editor(s):
 
 
 def main():
-    global STARTED
-    STARTED = time.monotonic()
     p = argparse.ArgumentParser()
     p.add_argument("--hostide", required=True)
     p.add_argument("--package", required=True)
@@ -480,38 +468,22 @@ def main():
         print("skipped: missing " + ", ".join(missing))
         return SKIP
 
-    def give_up(signum, _frame):
-        raise Failure("stopped by signal %d" % signum if signum != signal.SIGALRM
-                      else "the whole run took longer than %.0f s" % a.budget)
+    def scenario(session):
+        run(session)
+        run_discovery(session)
+        run_editor(session)
+        run_suggestions(session)
 
-    signal.signal(signal.SIGTERM, give_up)
-    signal.signal(signal.SIGINT, give_up)
-    signal.signal(signal.SIGALRM, give_up)
-    signal.setitimer(signal.ITIMER_REAL, a.budget)
-    try:
-        with xsession.Session(a.hostide, a.package, a.source, keep=a.keep) as session:
-            try:
-                run(session)
-                run_discovery(session)
-                run_editor(session)
-                run_suggestions(session)
-            except Failure as e:
-                signal.setitimer(signal.ITIMER_REAL, 0)
-                log("FAILED: %s" % e)
-                for label in ("run1", "run2", "run3", "run4", "run5", "run6"):
-                    path = os.path.join(session.dir, label + ".err")
-                    if os.path.exists(path):
-                        with open(path, encoding="utf-8", errors="replace") as f:
-                            print("---- hostide stderr (%s):\n%s" % (label, f.read()[-2500:]))
-                if a.keep:
-                    print("session files kept in " + session.dir)
-                return 1
-            signal.setitimer(signal.ITIMER_REAL, 0)
-            log("passed in %.1f s" % (time.monotonic() - STARTED))
-            return 0
-    except Failure as e:  # the session itself could not be set up
-        log("FAILED: %s" % e)
-        return 1
+    def print_output(session):
+        for label in ("run1", "run2", "run3", "run4", "run5", "run6"):
+            path = os.path.join(session.dir, label + ".err")
+            if os.path.exists(path):
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    print("---- hostide stderr (%s):\n%s" % (label, f.read()[-2500:]))
+
+    return xsession.run_scenario((a.hostide, a.package, a.source), a.keep, a.budget,
+                                 scenario, print_output)
+
 
 if __name__ == "__main__":
     sys.exit(main())

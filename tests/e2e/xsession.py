@@ -28,6 +28,52 @@ class Failure(Exception):
     """What the user would have seen go wrong."""
 
 
+STARTED = time.monotonic()
+
+
+def log(text):
+    print("[%6.2f] %s" % (time.monotonic() - STARTED, text), flush=True)
+
+
+def expect(actual, wanted, what):
+    if actual != wanted:
+        raise Failure("%s: expected %r, got %r" % (what, wanted, actual))
+
+
+def run_scenario(session_args, keep, budget, scenario, print_output):
+    """Runs scenario(session) in a fresh session and gives the exit code: 0 passed, 1 failed.
+
+    The whole run, set-up included, has budget seconds; a stop by signal or the budget running
+    out fails it like any other Failure. After a failure print_output(session) shows what the
+    program under test wrote, while the session's files still exist."""
+
+    def give_up(signum, _frame):
+        raise Failure("stopped by signal %d" % signum if signum != signal.SIGALRM
+                      else "the whole run took longer than %.0f s" % budget)
+
+    signal.signal(signal.SIGTERM, give_up)
+    signal.signal(signal.SIGINT, give_up)
+    signal.signal(signal.SIGALRM, give_up)
+    signal.setitimer(signal.ITIMER_REAL, budget)
+    try:
+        with Session(*session_args, keep=keep) as session:
+            try:
+                scenario(session)
+            except Failure as e:
+                signal.setitimer(signal.ITIMER_REAL, 0)
+                log("FAILED: %s" % e)
+                print_output(session)
+                if keep:
+                    print("session files kept in " + session.dir)
+                return 1
+            signal.setitimer(signal.ITIMER_REAL, 0)
+            log("passed in %.1f s" % (time.monotonic() - STARTED))
+            return 0
+    except Failure as e:  # the session itself could not be set up
+        log("FAILED: %s" % e)
+        return 1
+
+
 def missing_tools():
     return [t for t in TOOLS if shutil.which(t) is None]
 
