@@ -429,6 +429,11 @@
         <extracomment>%1 is the address that was to be opened.</extracomment>
         <translation>„%1“ konnte nicht geöffnet werden: Das Öffnen-Programm des Systems (xdg-open) ließ sich nicht starten.</translation>
     </message>
+    <message>
+        <source>Could not open &quot;%1&quot;: the system&apos;s opener (xdg-open) failed with exit code %2.</source>
+        <extracomment>%1 is the address that was to be opened, %2 the opener&apos;s exit code (3: no program for it was found, 4: the program failed).</extracomment>
+        <translation>„%1“ konnte nicht geöffnet werden: Das Öffnen-Programm des Systems (xdg-open) scheiterte mit dem Code %2.</translation>
+    </message>
 </context>
 <context>
     <name>TDockableForm</name>

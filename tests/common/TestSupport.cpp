@@ -302,10 +302,10 @@ bool RecordingOpener::WaitForCalls(size_t N, int TimeoutMs) const {
 FailingOpener::FailingOpener(Kind What) : FOldPath(qgetenv("PATH")) {
     FNoOpener = std::make_unique<EnvOverride>("VCL_OPENER", QByteArray());
     qunsetenv("VCL_OPENER");
-    if (What == Broken) {
+    if (What != Missing) {
         QFile F(FDir.filePath(QStringLiteral("xdg-open")));
         F.open(QIODevice::WriteOnly);
-        F.write("#!/nonexistent/interpreter\n");
+        F.write(What == Broken ? "#!/nonexistent/interpreter\n" : "#!/bin/sh\nexit 3\n");
         F.close();
         F.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }

@@ -119,10 +119,12 @@ private:
 };
 
 // The desktop's opener failing: Missing leaves no xdg-open on PATH, Broken puts one first that
-// cannot run (its interpreter does not exist). Restores PATH and VCL_OPENER when destroyed.
+// cannot run (its interpreter does not exist), NoProgram one that runs and ends with exit code 3
+// as xdg-open does when it finds nothing to open the file with. Restores PATH and VCL_OPENER
+// when destroyed.
 class FailingOpener {
 public:
-    enum Kind { Missing, Broken };
+    enum Kind { Missing, Broken, NoProgram };
     explicit FailingOpener(Kind What);
     ~FailingOpener();
     FailingOpener(const FailingOpener&) = delete;

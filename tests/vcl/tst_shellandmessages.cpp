@@ -110,6 +110,78 @@ private slots:
         QVERIFY(Recorder.Calls().empty());
     }
 
+    // An opener script of the test's own: Body runs after it has noted its argument in "opened".
+    QByteArray MakeOpener(const QByteArray& Body) {
+        const QString Script = Dir.filePath(QStringLiteral("watched-opener"));
+        QFile F(Script);
+        if (!F.open(QIODevice::WriteOnly))
+            return {};
+        F.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(Dir.path()) + "/opened'\n" +
+                Body + "\n");
+        F.close();
+        F.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::remove(Dir.filePath(QStringLiteral("opened")));
+        QFile::remove(Dir.filePath(QStringLiteral("gate")));
+        return QFile::encodeName(Script);
+    }
+
+    // How the opener ends is told only when it failed, and only while the watch lasts. The
+    // "done" file is written just before the opener ends, so once it is there and the events
+    // that follow have run, a report that was going to come has come.
+    void watchedOpenerReportsFailures_data() {
+        QTest::addColumn<QByteArray>("Body");
+        QTest::addColumn<int>("WatchMs");
+        QTest::addColumn<QList<int>>("Reported");
+        const QByteArray Done = "touch '" + QFile::encodeName(Dir.path()) + "/done'; ";
+        QTest::newRow("success") << Done + "exit 0" << 20000 << QList<int>{};
+        QTest::newRow("no program for it") << Done + "exit 3" << 20000 << QList<int>{3};
+        QTest::newRow("program failed") << Done + "exit 4" << 20000 << QList<int>{4};
+        QTest::newRow("killed") << Done + "kill -9 $$" << 20000 << QList<int>{128 + 9};
+        // A failure after the watch has ended is the browser's business, not the opener's.
+        QTest::newRow("after the watch") << "while [ ! -e '" + QFile::encodeName(Dir.path()) +
+                                                "/gate' ]; do sleep 0.05; done; " + Done + "exit 4"
+                                         << 300 << QList<int>{};
+    }
+    void watchedOpenerReportsFailures() {
+        QFETCH(QByteArray, Body);
+        QFETCH(int, WatchMs);
+        QFETCH(QList<int>, Reported);
+        const QString DoneFile = Dir.filePath(QStringLiteral("done"));
+        QFile::remove(DoneFile);
+        qputenv("VCL_OPENER", MakeOpener(Body));
+        QObject Context;
+        QList<int> Codes;
+        QVERIFY(OpenAndWatchOpener(
+                    &Context, "http://x/watched", [&](int C) { Codes << C; }, WatchMs) > 32);
+        QVERIFY(zqtest::WaitFor([&] { return QFile::exists(Dir.filePath("opened")); }));
+        if (WatchMs < 1000) {
+            QTest::qWait(WatchMs + 200);
+            QFile(Dir.filePath(QStringLiteral("gate"))).open(QIODevice::WriteOnly);
+        }
+        QVERIFY(zqtest::WaitFor([&] { return QFile::exists(DoneFile); }));
+        zqtest::WaitFor([&] { return Codes.size() > Reported.size(); }, 500);
+        QCOMPARE(Codes, Reported);
+    }
+
+    // The watch goes with its context; the opener is not stopped, and nothing is reported.
+    void openerOutlivesTheWatch() {
+        const QString Gate = Dir.filePath(QStringLiteral("gate"));
+        const QString Later = Dir.filePath(QStringLiteral("later"));
+        qputenv("VCL_OPENER", MakeOpener("while [ ! -e '" + QFile::encodeName(Gate) +
+                                         "' ]; do sleep 0.05; done; touch '" +
+                                         QFile::encodeName(Later) + "'; exit 4"));
+        QList<int> Codes;
+        {
+            QObject Context;
+            QVERIFY(OpenAndWatchOpener(&Context, "http://x/", [&](int C) { Codes << C; }) > 32);
+            QVERIFY(zqtest::WaitFor([&] { return QFile::exists(Dir.filePath("opened")); }));
+        }
+        QFile(Gate).open(QIODevice::WriteOnly);
+        QVERIFY(zqtest::WaitFor([&] { return QFile::exists(Later); }));
+        QTest::qWait(200);
+        QVERIFY(Codes.isEmpty());
+    }
+
     // Copy, cut, undo and paste, sent to the control as the add-in sends them.
     void editMessages_data() {
         QTest::addColumn<QString>("Kind");

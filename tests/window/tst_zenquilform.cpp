@@ -523,6 +523,20 @@ private slots:
         QCOMPARE(Query(F.get())->lineEdit()->selectedText(), QStringLiteral("lost"));
     }
 
+    // An opener that starts but finds no browser says so only by its exit code, a moment later.
+    void systemBrowserFailsLater() {
+        Settings S;
+        S.SetEngines({{"Shell", "http://example.invalid/?q=%s"}});
+        WindowPtr F = NewWindow(true, true);
+        zqtest::HostMessages Messages;
+        zqtest::FailingOpener Failing{zqtest::FailingOpener::NoProgram};
+        TypeAndEnter(F.get(), "later");
+        QVERIFY(zqtest::WaitFor([&] { return !Messages.Lines().isEmpty(); }));
+        QCOMPARE(Messages.Lines(),
+                 QStringList{"error: Could not open \"http://example.invalid/?q=later\": "
+                             "the system's opener (xdg-open) failed with exit code 3."});
+    }
+
     // An empty query does nothing at all; a search without an engine (an empty engine list)
     // keeps the query in the history and selects it, but opens nothing anywhere.
     void emptyQueryOrNoEngine() {
