@@ -431,7 +431,8 @@ namespace {
 // press the form's button. The form's keys belong to the form, as its actions' do.
 void KeepButtonKeysInForm(TForm* Form) {
     for (QAbstractButton* Button : Form->findChildren<QAbstractButton*>()) {
-        // Mnemonics are left to Qt: it grabs them anew whenever the text changes.
+        // Mnemonics stay with Qt, which grabs them anew whenever the text changes; they are
+        // kept in the form by the form itself (TForm::event).
         const QKeySequence Key = Button->shortcut();
         if (Key.isEmpty() || Key == QKeySequence::mnemonic(Button->text()))
             continue;
@@ -775,6 +776,31 @@ void TForm::Close() {
     Fire(this, "OnClose", {&Action});
     if (Action != CloseKeepsOpen)
         hide();
+}
+
+bool TForm::event(QEvent* E) {
+    // Qt grabs a caption's mnemonic ("&Go", a label's buddy) for the whole top-level window,
+    // anew at every change of the text. Embedded in a host's window beside its editor, the form
+    // is a sub-window to Qt instead, whose window keys fire only while the focus is inside it:
+    // Alt+letter in the editor or for the host's menus never presses the form's buttons. The
+    // type changes without a reparent, since neither type is a window.
+    if (E->type() == QEvent::ParentChange && !isWindow() && windowType() == Qt::Widget)
+        setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::SubWindow);
+    return QWidget::event(E);
+}
+
+bool TForm::focusNextPrevChild(bool Next) {
+    // A sub-window would keep Tab inside itself; embedded, Tab goes on through the host's
+    // window as it does from any of the host's own controls.
+    if (windowType() != Qt::SubWindow)
+        return QWidget::focusNextPrevChild(Next);
+    const Qt::WindowFlags Embedded = windowFlags();
+    QPointer<TForm> Self(this); // a focus handler may close the form
+    setWindowFlags((Embedded & ~Qt::WindowType_Mask) | Qt::Widget);
+    const bool Moved = QWidget::focusNextPrevChild(Next);
+    if (Self && windowType() == Qt::Widget && !isWindow())
+        setWindowFlags(Embedded);
+    return Moved;
 }
 
 void TForm::closeEvent(QCloseEvent* E) {

@@ -120,6 +120,8 @@ protected:
     void FinishCreate() override;
     void BeginDestroy() override;
 
+    bool event(QEvent* E) override;
+    bool focusNextPrevChild(bool Next) override;
     void closeEvent(QCloseEvent* E) override;
     void showEvent(QShowEvent* E) override;
     void resizeEvent(QResizeEvent* E) override;

@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -10,6 +13,22 @@
 #include "TestSupport.h"
 
 using zqtest::RecordedExceptions;
+
+namespace {
+// The keys a widget is given.
+class KeyLog : public QObject {
+public:
+    explicit KeyLog(QWidget* W) { W->installEventFilter(this); }
+    QList<int> Keys;
+
+protected:
+    bool eventFilter(QObject*, QEvent* E) override {
+        if (E->type() == QEvent::KeyPress)
+            Keys << static_cast<QKeyEvent*>(E)->key();
+        return false;
+    }
+};
+} // namespace
 
 class TstForms : public QObject {
     Q_OBJECT
@@ -187,6 +206,71 @@ private slots:
         F->setProperty("ActiveControl", "memText");
         F->SetFocus();
         QCOMPARE(QApplication::focusWidget(), F->memText);
+    }
+
+    // Docked in a main window beside an editor, the form's Alt+letter keys (its captions'
+    // mnemonics, a label's buddy) are the form's own: from the editor they reach the editor or
+    // the menu bar, never the form, also for a caption changed later.
+    void mnemonicsStayInADockedForm() {
+        QMainWindow Main;
+        auto* Editor = new QPlainTextEdit(&Main);
+        Main.setCentralWidget(Editor);
+        QMenu* Options = Main.menuBar()->addMenu("&Options"); // Alt+O, as the form's "&Ok"
+        Options->addAction("Nothing");
+        auto F = NewForm();
+        auto* Name = new QLabel("&Name", F->pnlClient);
+        Name->setBuddy(F->edtName);
+        auto* Dock = new QDockWidget("Layer", &Main);
+        Dock->setWidget(F.get());
+        Main.addDockWidget(Qt::RightDockWidgetArea, Dock);
+        Main.show();
+        Main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Main));
+        int Clicks = 0;
+        connect(F->btnCancel, &QAbstractButton::clicked, this, [&] { ++Clicks; });
+        const KeyLog EditorKeys(Editor);
+        auto Focus = [](QWidget* W) {
+            W->setFocus();
+            return zqtest::WaitFor([W] { return W->hasFocus(); });
+        };
+        auto AltClick = [](QWidget* W, Qt::Key Key) {
+            QTest::keyClick(W, Key, Qt::AltModifier);
+            QTest::qWait(200); // a button's click is animated
+        };
+
+        for (const auto& [Caption, Key] :
+             {std::pair{"&Cancel", Qt::Key_C}, std::pair{"&Stop", Qt::Key_S}}) {
+            F->btnCancel->setText(Caption);
+            QVERIFY(Focus(Editor));
+            AltClick(Editor, Key);
+            QCOMPARE(Clicks, 0);
+            QVERIFY(EditorKeys.Keys.contains(Key));
+            AltClick(Editor, Qt::Key_N);
+            QVERIFY(Editor->hasFocus());
+            QVERIFY(Focus(F->cmbxPick));
+            AltClick(F->cmbxPick, Key);
+            QCOMPARE(Clicks, 1);
+            Clicks = 0;
+            AltClick(F->cmbxPick, Qt::Key_N);
+            QVERIFY(F->edtName->hasFocus());
+        }
+        QVERIFY(Focus(Editor));
+        AltClick(Editor, Qt::Key_O);
+        QVERIFY(zqtest::WaitFor([&] { return Options->isVisible(); }));
+        Options->close();
+        QVERIFY(!F->btnOk->hasFocus());
+        QVERIFY(std::none_of(F->Log.begin(), F->Log.end(),
+                             [](const std::string& L) { return L.rfind("ok:", 0) == 0; }));
+
+        // The underline stays: the caption is painted as before.
+        const QImage Underlined = F->btnCancel->grab().toImage();
+        F->btnCancel->setText("Stop");
+        QVERIFY(F->btnCancel->grab().toImage() != Underlined);
+
+        // Tab leaves the docked form as it leaves any control of the main window.
+        QVERIFY(Focus(F->btnCancel));
+        QTest::keyClick(F->btnCancel, Qt::Key_Tab);
+        QVERIFY(zqtest::WaitFor([&] { return !F->isAncestorOf(QApplication::focusWidget()); }));
     }
 
     void keyPreviewCanSwallowAKey() {

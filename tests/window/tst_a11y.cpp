@@ -270,8 +270,8 @@ private slots:
         QVERIFY(zqtest::WaitFor([&] { return Server.Requests().contains("/key"); }));
     }
 
-    // Docked, the window shares its top-level window with the editor: the buttons' keys are
-    // the window's own and never reach it from a control outside.
+    // Docked, the window shares its top-level window with the editor: the buttons' keys and
+    // Alt+G (from "&Go") are the window's own and never reach it from a control outside.
     void buttonKeysStayInTheWindow() {
         Settings S;
         S.SetEngines({{"Pages", Server.Url("/%s")}});
@@ -287,11 +287,18 @@ private slots:
         Outside->setFocus();
         QVERIFY(zqtest::WaitFor([&] { return Outside->hasFocus(); }));
         QVERIFY(W->FWebBrowserShowing);
+        QComboBox* Box = Query(W.get());
+        Box->setEditText(QStringLiteral("alt"));
+        Server.ClearRequests();
         QTest::keyClick(Outside, Qt::Key_B, Qt::ControlModifier);
+        QTest::keyClick(Outside, Qt::Key_G, Qt::AltModifier);
         QTest::qWait(300);
         QVERIFY(W->FWebBrowserShowing);
-        QComboBox* Box = Query(W.get());
+        QCOMPARE(Box->findText(QStringLiteral("alt")), -1); // not searched, so not in the history
+        QVERIFY(Server.Requests().isEmpty());
         QVERIFY(FocusOn(Box));
+        QTest::keyClick(Box, Qt::Key_G, Qt::AltModifier);
+        QVERIFY(zqtest::WaitFor([&] { return Server.Requests().contains("/alt"); }));
         QTest::keyClick(Box, Qt::Key_B, Qt::ControlModifier);
         QVERIFY(zqtest::WaitFor([&] { return !W->FWebBrowserShowing; }));
         W->setParent(nullptr);
