@@ -4,6 +4,7 @@
 #                                                Zenquil (their names are too generic for the
 #                                                shared library folder)
 #   <libdir>/zenquil/libvclweb.so                the web engine, loaded by libvcl from beside it
+#   <libdir>/zenquil/libvclnet.so                Qt's network library, likewise
 #   <libdir>/zenquil/packages/libZenquil.so      every *.so here is loaded by the IDE at start
 #   share/zenquil/translations/zenquil_<lang>.qm
 #   share/zenquil/presets/*.xml                  the preset engines, found relative to bin/
@@ -28,11 +29,11 @@ target_compile_definitions(hostidecore PRIVATE HOSTIDE_PACKAGE_DIR="${hostide_pa
                                                HOSTIDE_TRANSLATIONS_DIR="${hostide_translations_dir}")
 
 set_target_properties(hostide PROPERTIES INSTALL_RPATH "$ORIGIN/../${ZENQUIL_PRIVATE_LIB_DIR}")
-set_target_properties(host vclweb PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(host vclweb vclnet PROPERTIES INSTALL_RPATH "$ORIGIN")
 set_target_properties(Zenquil PROPERTIES INSTALL_RPATH "$ORIGIN/..")
 
 install(TARGETS vcl host LIBRARY DESTINATION ${ZENQUIL_PRIVATE_LIB_DIR} NAMELINK_SKIP)
-install(TARGETS vclweb LIBRARY DESTINATION ${ZENQUIL_PRIVATE_LIB_DIR})
+install(TARGETS vclweb vclnet LIBRARY DESTINATION ${ZENQUIL_PRIVATE_LIB_DIR})
 install(TARGETS Zenquil LIBRARY DESTINATION ${ZENQUIL_PACKAGE_INSTALL_DIR})
 install(TARGETS hostide RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/presets/ DESTINATION ${ZENQUIL_PRESETS_INSTALL_DIR}

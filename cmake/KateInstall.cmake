@@ -2,7 +2,7 @@
 #   <libdir>/qt5/plugins/ktexteditor/zenquilkate.so  where Debian's Kate finds its plugins;
 #                                                    RUNPATH $ORIGIN/../../../zenquil-kate
 #   <libdir>/zenquil-kate/libvcl.so.1, libhost.so.1  the layer and the host services built
-#   <libdir>/zenquil-kate/libvclweb.so               against Qt 5, private to the plugin (the
+#   <libdir>/zenquil-kate/libvclweb.so, libvclnet.so against Qt 5, private to the plugin (the
 #                                                    Qt 6 ones of the zenquil package live in
 #                                                    <libdir>/zenquil, so both install side
 #                                                    by side)
@@ -22,10 +22,10 @@ set(ZENQUIL_KATE_PLUGIN_DIR ${kate_libdir}/qt5/plugins/ktexteditor)
 file(RELATIVE_PATH kate_plugin_to_libs ${CMAKE_INSTALL_PREFIX}/${ZENQUIL_KATE_PLUGIN_DIR}
      ${CMAKE_INSTALL_PREFIX}/${ZENQUIL_KATE_LIB_DIR})
 set_target_properties(zenquilkate PROPERTIES INSTALL_RPATH "$ORIGIN/${kate_plugin_to_libs}")
-set_target_properties(host vclweb PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(host vclweb vclnet PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 install(TARGETS vcl host LIBRARY DESTINATION ${ZENQUIL_KATE_LIB_DIR} NAMELINK_SKIP)
-install(TARGETS vclweb LIBRARY DESTINATION ${ZENQUIL_KATE_LIB_DIR})
+install(TARGETS vclweb vclnet LIBRARY DESTINATION ${ZENQUIL_KATE_LIB_DIR})
 install(TARGETS zenquilkate LIBRARY DESTINATION ${ZENQUIL_KATE_PLUGIN_DIR})
 
 set(CPACK_GENERATOR DEB)

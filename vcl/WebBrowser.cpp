@@ -2,16 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
-#include <dlfcn.h>
 
 #include "Form.h"
+#include "LayerModule.h"
 #include "ShellAndMessages.h"
 #include "web/WebView.h"
 
@@ -30,41 +29,16 @@ bool SwitchedOff() {
     return !V.isEmpty() && V != "0";
 }
 
-// The folder libvcl was loaded from: the module is installed beside it.
-QString LayerDirectory() {
-    Dl_info Info{};
-    if (!dladdr(reinterpret_cast<void*>(&LayerDirectory), &Info) || !Info.dli_fname)
-        return {};
-    return QFileInfo(QString::fromLocal8Bit(Info.dli_fname)).absolutePath();
-}
-
-// Loads the module (dlopen keeps one copy however often it is asked) and returns its entry
-// point. The module is never closed: the web engine cannot be shut down and started again.
+// Loads the module and returns its entry point. The module is never closed: the web engine
+// cannot be shut down and started again.
 vcl::web::CreateFunction LoadModule() {
     if (SwitchedOff())
         CannotCreate(QStringLiteral("the web engine is switched off (VCL_DISABLE_WEBENGINE)"));
-    QStringList Candidates;
-    const QString FromEnv = qEnvironmentVariable("VCL_WEBENGINE_LIBRARY");
-    if (!FromEnv.isEmpty()) {
-        Candidates << FromEnv;
-    } else {
-        const QString Beside = QDir(LayerDirectory()).filePath(QLatin1String(ModuleName));
-        if (QFileInfo::exists(Beside))
-            Candidates << Beside;
-        Candidates << QLatin1String(ModuleName); // the loader's search path
-    }
-    QStringList Errors;
-    for (const QString& Path : Candidates) {
-        void* Handle = dlopen(QFile::encodeName(Path).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!Handle) {
-            Errors << QString::fromLocal8Bit(dlerror());
-            continue;
-        }
-        if (void* Entry = dlsym(Handle, vcl::web::CreateSymbol))
-            return reinterpret_cast<vcl::web::CreateFunction>(Entry);
-        Errors << QStringLiteral("%1 is not a web engine module").arg(Path);
-    }
-    CannotCreate(Errors.join(QStringLiteral("; ")));
+    QString Error;
+    if (void* Entry = LoadLayerModule(ModuleName, "VCL_WEBENGINE_LIBRARY", vcl::web::CreateSymbol,
+                                      QStringLiteral("web engine module"), &Error))
+        return reinterpret_cast<vcl::web::CreateFunction>(Entry);
+    CannotCreate(Error);
 }
 
 // Where a download goes: the user's answer to a save dialog that starts in the download folder.

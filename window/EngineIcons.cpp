@@ -3,14 +3,13 @@
 #include <QDir>
 #include <QImage>
 #include <QMap>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <memory>
+
+#include "Fetch.h"
 
 namespace {
 
@@ -86,40 +85,33 @@ void FetchEngineIcons(const QStringList& Addresses, QObject* Context,
         Url.setUserInfo(QString());
         Sites.insert(Site, Url);
     }
-    auto* Network = new QNetworkAccessManager(Context);
+    auto* Fetch = new TFetchSession(Context);
     struct TState {
         int Pending = 0, Fetched = 0, Asked = 0;
     };
     auto State = std::make_shared<TState>();
     State->Asked = State->Pending = int(Sites.size());
-    const auto Finish = [Network, State, Done] {
+    const auto Finish = [Fetch, State, Done] {
         if (--State->Pending > 0)
             return;
-        Network->deleteLater();
+        Fetch->deleteLater();
         if (Done)
             Done(State->Fetched, State->Asked);
     };
     if (Sites.isEmpty()) {
         ++State->Pending;
-        QTimer::singleShot(0, Network, Finish);
+        QTimer::singleShot(0, Fetch, Finish);
         return;
     }
+    TFetchOptions Options;
+    Options.TransferTimeoutMs = CTimeoutMs;
+    Options.MaxBytes = CMaxIconBytes;
     for (auto I = Sites.cbegin(); I != Sites.cend(); ++I) {
-        QNetworkRequest Request(I.value());
-        Request.setTransferTimeout(CTimeoutMs);
-        QNetworkReply* Reply = Network->get(Request);
         const QString Address = I.value().toString();
-        QObject::connect(Reply, &QNetworkReply::downloadProgress, Reply,
-                         [Reply](qint64 Received, qint64) {
-                             if (Received > CMaxIconBytes)
-                                 Reply->abort();
-                         });
-        QObject::connect(Reply, &QNetworkReply::finished, Network, [Reply, Address, State, Finish] {
-            Reply->deleteLater();
-            const QByteArray Data = Reply->read(CMaxIconBytes + 1);
+        Fetch->Get(I.value(), Options, [Address, State, Finish](const TFetchAnswer& A) {
             QImage Image;
-            if (Reply->error() == QNetworkReply::NoError && Data.size() <= CMaxIconBytes &&
-                Image.loadFromData(Data) && StoreEngineIcon(Address, Image))
+            if (A.Status == TFetchAnswer::Ok && Image.loadFromData(A.Body) &&
+                StoreEngineIcon(Address, Image))
                 ++State->Fetched;
             Finish();
         });

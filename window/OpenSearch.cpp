@@ -4,9 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStringList>
@@ -17,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "Fetch.h"
 #include "SearchEngines.h"
 
 namespace {
@@ -407,38 +405,26 @@ void FetchOpenSearchDescription(QObject* Context, const QUrl& Url,
                                          "only http and https addresses are fetched."));
         return;
     }
-    // One manager per fetch, gone with it: no cookies or cache are kept between fetches.
-    auto* Network = new QNetworkAccessManager(Context);
-    QNetworkRequest Request(Url);
-    Request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    Request.setMaximumRedirectsAllowed(5);
-    Request.setTransferTimeout(COpenSearchTimeoutMs);
-    QNetworkReply* Reply = Network->get(Request);
-    auto TooLarge = std::make_shared<bool>(false);
-    QObject::connect(Reply, &QNetworkReply::downloadProgress, Reply,
-                     [Reply, TooLarge](qint64 Received, qint64 Total) {
-                         if (Received > COpenSearchMaxSize || Total > COpenSearchMaxSize) {
-                             *TooLarge = true;
-                             Reply->abort();
-                         }
-                     });
-    QObject::connect(Reply, &QNetworkReply::finished, Network, [=] {
-        Network->deleteLater();
-        if (*TooLarge)
+    // One session per fetch, gone with it: no cookies or cache are kept between fetches.
+    auto* Fetch = new TFetchSession(Context);
+    TFetchOptions Options;
+    Options.MaxRedirects = 5;
+    Options.TransferTimeoutMs = COpenSearchTimeoutMs;
+    Options.MaxBytes = COpenSearchMaxSize;
+    Fetch->Get(Url, Options, [=](const TFetchAnswer& A) {
+        Fetch->deleteLater();
+        if (A.Status == TFetchAnswer::TooLarge)
             return Fail(QCoreApplication::translate("OpenSearch",
                                                     "The description is larger than 64 KiB."));
-        if (Reply->error() == QNetworkReply::OperationCanceledError ||
-            Reply->error() == QNetworkReply::TimeoutError)
+        if (A.Status == TFetchAnswer::TimedOut)
             return Fail(
                 QCoreApplication::translate(
                     "OpenSearch", "The site did not send the description within %1 seconds.")
                     .arg(COpenSearchTimeoutMs / 1000));
-        if (Reply->error() != QNetworkReply::NoError)
-            return Fail(Reply->errorString());
-        const QByteArray Document = Reply->read(COpenSearchMaxSize + 1);
+        if (A.Status != TFetchAnswer::Ok)
+            return Fail(A.Error);
         try {
-            const TOpenSearchEngine Engine = ReadOpenSearchDescription(Document);
+            const TOpenSearchEngine Engine = ReadOpenSearchDescription(A.Body);
             QMetaObject::invokeMethod(
                 Context,
                 [Done, Engine] {

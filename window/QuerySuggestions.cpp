@@ -2,11 +2,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 
+#include "Fetch.h"
 #include "SearchEngines.h"
 
 TQuerySuggestions::TQuerySuggestions(QObject* Parent) : QObject(Parent) {
@@ -30,12 +28,7 @@ void TQuerySuggestions::Request(const AnsiString& Template, const QString& Query
 
 void TQuerySuggestions::Cancel() {
     FPause.stop();
-    if (QNetworkReply* Reply = FReply.data()) {
-        FReply = nullptr;
-        Reply->disconnect(this);
-        Reply->abort();
-        Reply->deleteLater();
-    }
+    delete FRequest.data();
 }
 
 void TQuerySuggestions::Send() {
@@ -44,38 +37,23 @@ void TQuerySuggestions::Send() {
     // What is typed goes only to the engine's web address, never to a file or a script.
     if (!Url.isValid() || (Scheme != QLatin1String("http") && Scheme != QLatin1String("https")))
         return;
-    if (!FNetwork)
-        FNetwork = new QNetworkAccessManager(this);
-    QNetworkRequest R(Url);
-    R.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    R.setRawHeader("Accept", "application/x-suggestions+json, application/json");
-    QNetworkReply* Reply = FNetwork->get(R);
-    FReply = Reply;
+    if (!FFetch)
+        FFetch = new TFetchSession(this);
+    TFetchOptions Options;
+    Options.NoCache = true;
+    Options.Accept = "application/x-suggestions+json, application/json";
+    Options.MaxBytes = CMaxAnswerBytes;
     const QString Query = FQuery;
-    // The whole answer within the time, not only its first byte: a trickle is no answer either.
-    QTimer::singleShot(CTimeoutMs, Reply, [this, Reply] {
-        if (FReply == Reply)
-            Cancel();
-    });
-    // The answer is read as it comes, so that one too large is dropped before it is all here.
-    connect(Reply, &QNetworkReply::downloadProgress, this, [this, Reply](qint64 Received, qint64) {
-        if (Received > CMaxAnswerBytes && FReply == Reply)
-            Cancel();
-    });
-    connect(Reply, &QNetworkReply::finished, this, [this, Reply, Query] {
-        if (FReply != Reply)
+    TFetchRequest* Request = FFetch->Get(Url, Options, [this, Query](const TFetchAnswer& A) {
+        if (A.Status != TFetchAnswer::Ok)
             return;
-        FReply = nullptr;
-        Reply->deleteLater();
-        if (Reply->error() != QNetworkReply::NoError)
-            return;
-        const QByteArray Answer = Reply->read(CMaxAnswerBytes + 1);
-        if (Answer.size() > CMaxAnswerBytes)
-            return;
-        const QStringList Suggestions = Parse(Answer);
+        const QStringList Suggestions = Parse(A.Body);
         if (!Suggestions.isEmpty() && OnSuggestions)
             OnSuggestions(Query, Suggestions);
     });
+    FRequest = Request;
+    // The whole answer within the time, not only its first byte: a trickle is no answer either.
+    QTimer::singleShot(CTimeoutMs, Request, [Request] { delete Request; });
 }
 
 QStringList TQuerySuggestions::Parse(const QByteArray& Answer) {

@@ -12,8 +12,8 @@
 
 #include "Text.h"
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class TFetchRequest;
+class TFetchSession;
 
 class TQuerySuggestions : public QObject {
 public:
@@ -41,8 +41,8 @@ private:
     void Send();
 
     QTimer FPause;
-    QNetworkAccessManager* FNetwork = nullptr; // made with the first request
-    QPointer<QNetworkReply> FReply;
+    TFetchSession* FFetch = nullptr; // made with the first request
+    QPointer<TFetchRequest> FRequest;
     AnsiString FTemplate;
     QString FQuery;
 };

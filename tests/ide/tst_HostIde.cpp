@@ -67,6 +67,19 @@ private slots:
         }
     }
 
+    // The add-in fetches through the layer's network module, loaded on first use: the IDE
+    // with the package and its window open has not loaded Qt's network library.
+    void networkLibraryWaitsForItsFirstUse() {
+        IdeProcess P(Files("net") +
+                         QStringList{"--package", Package(), "--run-menu", "&Web search..."},
+                     Config());
+        QVERIFY2(P.WaitForTrace("focus Zenquil"), qPrintable(P.Output()));
+        const QString Maps = Read(QStringLiteral("/proc/%1/maps").arg(P.Pid()));
+        QVERIFY(Maps.contains("libZenquil"));
+        QVERIFY(!Maps.contains("Network"));
+        QCOMPARE(P.Terminate(), 0);
+    }
+
     // With the real web engine: the package registers, its menu item opens the window just
     // below the main window, SIGTERM saves the desktop and unloads the package.
     void menuItemOpensTheWindow() {

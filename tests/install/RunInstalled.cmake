@@ -16,7 +16,7 @@ endif()
 set(hostide ${PREFIX}/${BINDIR}/hostide)
 set(package ${PREFIX}/${PACKAGE_DIR}/libZenquil.so)
 set(catalogue ${PREFIX}/${TRANSLATIONS_DIR}/zenquil_de.qm)
-foreach(file ${hostide} ${package} ${catalogue}
+foreach(file ${hostide} ${package} ${catalogue} ${PREFIX}/${PACKAGE_DIR}/../libvclnet.so
              ${PREFIX}/${DATADIR}/applications/zenquil-hostide.desktop
              ${PREFIX}/${DATADIR}/icons/hicolor/scalable/apps/zenquil.svg
              ${PREFIX}/${DATADIR}/zenquil/presets/duckduckgo.xml)
