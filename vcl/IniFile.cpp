@@ -689,6 +689,32 @@ bool ReadWholeFile(const std::string& Path, std::string& Out) {
     return true;
 }
 
+// Whether the file that stat saw as St holds Text and nothing else.
+bool HoldsExactly(const std::string& Path, const struct stat& St, std::string_view Text) {
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0)
+        return false;
+    struct stat Opened {};
+    bool Same = ::fstat(Fd, &Opened) == 0 && Opened.st_dev == St.st_dev &&
+                Opened.st_ino == St.st_ino && Opened.st_size == off_t(Text.size());
+    char Buffer[16384];
+    size_t Done = 0;
+    while (Same) {
+        const ssize_t N = ::read(Fd, Buffer, sizeof Buffer);
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N <= 0) {
+            Same = N == 0 && Done == Text.size();
+            break;
+        }
+        Same = Done + size_t(N) <= Text.size() &&
+               std::memcmp(Buffer, Text.data() + Done, size_t(N)) == 0;
+        Done += size_t(N);
+    }
+    ::close(Fd);
+    return Same;
+}
+
 // Temporary file beside the target, written, synced and renamed over it: a crash or a full
 // disk leaves either the old file or the new one, never a truncated one.
 void WriteFileAtomically(const std::string& Path, std::string_view Text) {
@@ -702,6 +728,9 @@ void WriteFileAtomically(const std::string& Path, std::string_view Text) {
     // Renaming over a device or a FIFO would replace it with a regular file.
     if (HaveOld && !S_ISREG(St.st_mode))
         Fail(NotRegularText(St.st_mode));
+    // Already there byte for byte: replacing it would cost two syncs and change nothing.
+    if (HaveOld && St.st_size == off_t(Text.size()) && HoldsExactly(Target, St, Text))
+        return;
 
     std::random_device Rd;
     std::string Temp;
