@@ -247,7 +247,9 @@ void AddKeyboardRequest(QWidget* Control) {
     if (Form->property("vclMenuKey").toBool())
         return;
     Form->setProperty("vclMenuKey", true);
-    auto* Key = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), Form);
+    // Spelled out: Qt 5 combines the two enums as plain ints, which C++20 deprecates.
+    auto* Key =
+        new QShortcut(QKeySequence(QStringLiteral("Shift+F10"), QKeySequence::PortableText), Form);
     Key->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(Key, &QShortcut::activated, Form, [Form] {
         QWidget* Focus = QApplication::focusWidget();
