@@ -50,10 +50,7 @@ TEditorArea::TEditorArea(QWidget* Parent) : QWidget(Parent) {
     FTabs->setTabsClosable(true);
     FTabs->setMovable(true);
     FTabs->setUsesScrollButtons(true);
-    FFindBar = new TFindBar(this);
-    FFindBar->hide();
     Layout->addWidget(FTabs, 1);
-    Layout->addWidget(FFindBar);
     FWatcher = new QFileSystemWatcher(this);
 
     connect(FTabs, &QTabWidget::tabCloseRequested, this,
@@ -61,12 +58,6 @@ TEditorArea::TEditorArea(QWidget* Parent) : QWidget(Parent) {
     connect(FTabs, &QTabWidget::currentChanged, this, [this] {
         UpdateActions();
         emit CurrentChanged();
-    });
-    connect(FFindBar, &TFindBar::FindNext, this, [this] { Find(true); });
-    connect(FFindBar, &TFindBar::FindPrevious, this, [this] { Find(false); });
-    connect(FFindBar, &TFindBar::Closed, this, [this] {
-        if (TEditorTab* T = Current())
-            T->setFocus(Qt::OtherFocusReason);
     });
     connect(FWatcher, &QFileSystemWatcher::fileChanged, this, [this](const QString& Path) {
         if (!FChangedOnDisk.contains(Path))
@@ -77,6 +68,21 @@ TEditorArea::TEditorArea(QWidget* Parent) : QWidget(Parent) {
 }
 
 TEditorArea::~TEditorArea() = default;
+
+TFindBar* TEditorArea::FindBar() {
+    if (FFindBar)
+        return FFindBar;
+    FFindBar = new TFindBar(this);
+    FFindBar->hide();
+    layout()->addWidget(FFindBar); // below the tabs
+    connect(FFindBar, &TFindBar::FindNext, this, [this] { Find(true); });
+    connect(FFindBar, &TFindBar::FindPrevious, this, [this] { Find(false); });
+    connect(FFindBar, &TFindBar::Closed, this, [this] {
+        if (TEditorTab* T = Current())
+            T->setFocus(Qt::OtherFocusReason);
+    });
+    return FFindBar;
+}
 
 int TEditorArea::Count() const {
     return FTabs->count();
@@ -163,7 +169,7 @@ void TEditorArea::FillMenus(QMenu* File, QAction* Before, QMenu* Edit) {
         QString Text;
         if (T && T->hasSelectedText() && !T->selectedText().contains(QLatin1Char('\n')))
             Text = T->selectedText();
-        FFindBar->Open(Text);
+        FindBar()->Open(Text);
     });
     AddEdit(tr("Find &Next"), QKeySequence(Qt::Key_F3), [this] { Find(true); });
     AddEdit(tr("Find &Previous"), QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { Find(false); });
@@ -369,11 +375,11 @@ bool TEditorArea::ConfirmQuit() {
 
 bool TEditorArea::Find(bool Forward) {
     TEditorTab* T = Current();
-    const QString Text = FFindBar->Text();
+    const QString Text = FFindBar ? FFindBar->Text() : QString();
     if (!T)
         return false;
     if (Text.isEmpty()) {
-        FFindBar->Open(QString());
+        FindBar()->Open(QString());
         return false;
     }
     int Line = -1, Index = -1;

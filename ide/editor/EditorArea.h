@@ -51,7 +51,9 @@ public:
     // The settings file that keeps the recent files (read now, written on each change).
     void UseSettings(const std::function<TMemIniFile*()>& Settings);
 
-    TFindBar* FindBar() const { return FFindBar; }
+    // Made the first time it is asked for: most sessions never search, and its line edit is
+    // the costliest widget of the start.
+    TFindBar* FindBar();
     QWidget* TabBar() const;
 
     // A line for the user; Error marks a failure.
@@ -76,7 +78,7 @@ private:
     TEditorTab* FindTab(const QString& FileName) const;
 
     QTabWidget* FTabs;
-    TFindBar* FFindBar;
+    TFindBar* FFindBar = nullptr;
     QFileSystemWatcher* FWatcher;
     QStringList FChangedOnDisk; // files the watcher reported, checked once the events settle
     bool FAskingAboutDisk = false;
