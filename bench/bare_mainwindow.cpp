@@ -2,9 +2,11 @@
 // central editor (an empty QScintilla editor), messages pane at the bottom and status bar, and
 // nothing else. Prints "ready" once the window is shown,
 // as hostide --trace does, then runs until it is terminated; with --exit, it quits from its
-// first turn of the event loop, as hostide --run-menu "E&xit" does.
+// first turn of the event loop once the window has been painted, as hostide --run-menu "E&xit"
+// does (the IDE's window is painted before its first menu item runs).
 #include <QApplication>
 #include <QDockWidget>
+#include <QEvent>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -13,6 +15,18 @@
 #include <Qsci/qsciscintilla.h>
 #include <cstdio>
 #include <cstring>
+
+namespace {
+struct QuitAfterPaint : QObject {
+    bool eventFilter(QObject* Watched, QEvent* E) override {
+        if (E->type() == QEvent::Paint) {
+            Watched->removeEventFilter(this);
+            QTimer::singleShot(0, qApp, &QApplication::quit);
+        }
+        return false;
+    }
+};
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication App(argc, argv);
@@ -34,7 +48,8 @@ int main(int argc, char** argv) {
     Editor->setFocus();
     std::printf("ready\n");
     std::fflush(stdout);
+    QuitAfterPaint Quitter;
     if (argc > 1 && std::strcmp(argv[1], "--exit") == 0)
-        QTimer::singleShot(0, &App, &QApplication::quit);
+        Window.installEventFilter(&Quitter);
     return App.exec();
 }

@@ -4,8 +4,9 @@
 //             its process tree then (proportional and resident set sizes); the web engine must
 //             not be mapped at that point;
 //   to exit:  the whole process, from starting it to its end, each leaving from its first turn
-//             of the event loop (the IDE through its Exit menu item, writing its desktop and
-//             settings files as every exit does), and the process's peak resident set.
+//             of the event loop once its window has been painted (the IDE through its Exit
+//             menu item, writing its desktop and settings files as every exit does), and the
+//             process's peak resident set; the IDE both as the first time and again.
 #include "BenchSupport.h"
 #include "ProcessTree.h"
 #include "QtStartup.h"
@@ -114,16 +115,26 @@ QStringList IdeArgs(const QTemporaryDir& Dir) {
             "--desktop", Dir.filePath("s.dsk"), "--package",  Package};
 }
 
+// "hostide" starts with no settings or desktop file, as the first time, and writes both new
+// at exit; "hostide-again" starts with the files an earlier run left, as every later time, and
+// leaves them as they are when nothing changed.
 void Exit(benchmark::State& State, const char* Kind) {
-    const bool Ide = std::strcmp(Kind, "hostide") == 0;
+    const bool Ide = std::strncmp(Kind, "hostide", 7) == 0;
+    const bool Again = std::strcmp(Kind, "hostide-again") == 0;
     std::vector<TSample>& Mine = Samples[std::string("exit ") + Kind];
+    static QTemporaryDir Kept;
+    const QStringList Exit{"--run-menu", "E&xit"};
+    TSample First;
+    if (Again && !QFile::exists(Kept.filePath("s.dsk")) &&
+        !RunToExit(Hostide, IdeArgs(Kept) + Exit, First)) {
+        State.SkipWithError("the first run did not exit cleanly");
+        return;
+    }
     for (auto _ : State) {
-        QTemporaryDir Dir;
+        QTemporaryDir Fresh;
         TSample S;
         if (!RunToExit(Ide ? Hostide : Bare,
-                       Ide ? IdeArgs(Dir) + QStringList{"--run-menu", "E&xit"}
-                           : QStringList{"--exit"},
-                       S)) {
+                       Ide ? IdeArgs(Again ? Kept : Fresh) + Exit : QStringList{"--exit"}, S)) {
             State.SkipWithError("the program did not exit cleanly");
             return;
         }
@@ -181,6 +192,12 @@ void PrintRatios() {
                 "%.1f MB; bare main window %.1f ms, peak RSS %.1f MB\n",
                 Samples["exit hostide"].size(), XT, XR, XB, XBR);
     std::printf("  ratios (hostide / bare): wall %.3f, peak RSS %.3f\n", XT / XB, XR / XBR);
+    const double AT = Of("exit hostide-again", &TSample::Ms);
+    const double AR = Of("exit hostide-again", &TSample::RssMb);
+    std::printf("to exit again (the files of an earlier run, unchanged), medians of %zu: hostide "
+                "with Zenquil %.1f ms, peak RSS %.1f MB\n",
+                Samples["exit hostide-again"].size(), AT, AR);
+    std::printf("  ratios (hostide / bare): wall %.3f, peak RSS %.3f\n", AT / XB, AR / XBR);
     std::printf("web engine mapped at ready: %s\n", WebEngineSeen ? "YES (fault)" : "no");
 }
 
@@ -192,18 +209,18 @@ int main(int argc, char** argv) {
     Hostide = QStringLiteral(HOSTIDE_PATH);
     Bare = QStringLiteral(BARE_MAINWINDOW_PATH);
     Package = QStringLiteral(ZENQUIL_PACKAGE);
-    for (const char* Kind : {"bare", "hostide"}) {
+    for (const char* Kind : {"bare", "hostide"})
         benchmark::RegisterBenchmark((std::string("StartToReady/") + Kind).c_str(), Start, Kind)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
             ->Repetitions(20);
+    for (const char* Kind : {"bare", "hostide", "hostide-again"})
         benchmark::RegisterBenchmark((std::string("StartToExit/") + Kind).c_str(), Exit, Kind)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
-            ->Repetitions(30);
-    }
+            ->Repetitions(40);
     if (zqbench::RunInterleaved(argc, argv))
         return 1;
     PrintRatios();
