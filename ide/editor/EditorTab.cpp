@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QSaveFile>
+#include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexer.h>
 #include <cerrno>
 #include <cstring>
@@ -276,6 +278,21 @@ QByteArray TEditorTab::WordAtCaret() const {
     if (End <= Start)
         return {};
     return bytes(int(Start), int(End)).left(End - Start);
+}
+
+void TEditorTab::keyPressEvent(QKeyEvent* E) {
+    // With Alt (or Meta) held, a key is a command; one that has no editor command was meant for
+    // a menu or another window's control that did not take it. The editor would type its
+    // letter, so it goes on to the parent as unused instead. AltGr's characters come without
+    // Alt and are typed as usual.
+    const Qt::KeyboardModifiers Held = E->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                         Qt::AltModifier | Qt::MetaModifier);
+    if ((Held & (Qt::AltModifier | Qt::MetaModifier)) && !E->text().isEmpty() &&
+        E->text().at(0).isPrint() && !standardCommands()->boundTo(E->key() | int(Held))) {
+        E->ignore();
+        return;
+    }
+    QsciScintilla::keyPressEvent(E);
 }
 
 void TEditorTab::contextMenuEvent(QContextMenuEvent* E) {

@@ -50,6 +50,7 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* E) override;
+    void keyPressEvent(QKeyEvent* E) override;
     void changeEvent(QEvent* E) override;
 
 private:

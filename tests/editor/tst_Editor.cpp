@@ -265,6 +265,23 @@ private slots:
         QCOMPARE(ReadBytes(Path("latin1.txt")), Latin1);
     }
 
+    // Alt+letter is a key for a menu or a window's control; one that nobody takes is dropped,
+    // not typed. A key's text without Alt (AltGr's "@" on a German keyboard) is typed.
+    void altKeysAreNotTyped() {
+        TEditorTab* T = FArea->NewFile();
+        QVERIFY(T);
+        QTest::keyClick(T, Qt::Key_G, Qt::AltModifier);
+        QTest::keyClick(T, Qt::Key_G, Qt::AltModifier | Qt::ShiftModifier);
+        QKeyEvent AltWithText(QEvent::KeyPress, Qt::Key_Q, Qt::AltModifier, QStringLiteral("q"));
+        QApplication::sendEvent(T, &AltWithText);
+        QCOMPARE(T->text(), QString());
+        QVERIFY(!T->isModified());
+        QKeyEvent AltGr(QEvent::KeyPress, Qt::Key_At, Qt::NoModifier, QStringLiteral("@"));
+        QApplication::sendEvent(T, &AltGr);
+        QTest::keyClicks(T, "g");
+        QCOMPARE(T->text(), QStringLiteral("@g"));
+    }
+
     // A file too large to colour quickly opens plain, whole, and is saved back unchanged.
     void largeFileOpensWithoutColouring() {
         QByteArray Line("int value = 0; // caf\xc3\xa9\n");
