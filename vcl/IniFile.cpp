@@ -15,11 +15,13 @@
 #include <functional>
 #include <random>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ZQ_X86 1
 #endif
 
 // File format. Lines are "[section]", "key=value", comments (first non-blank character ";" or
@@ -39,7 +41,7 @@ inline bool IsBlank(char C) {
     return C == ' ' || C == '\t' || C == '\v' || C == '\f';
 }
 
-std::string_view Trim(std::string_view S) {
+inline std::string_view Trim(std::string_view S) {
     size_t B = 0, E = S.size();
     while (B < E && IsBlank(S[B]))
         ++B;
@@ -147,51 +149,94 @@ struct LineScan {
     bool ValueEscape = false; // a backslash before "\\", "n" or "r" anywhere in it
 };
 
-inline bool StartsValueEscape(std::string_view All, size_t Slash) {
-    return Slash + 1 < All.size() && IsEscapeChar(All[Slash + 1], Field::Value);
+// Where the line breaks, "=" and backslashes are in 64 bytes of text, one bit per byte. The
+// parser classifies each byte of the file once this way, a run of blocks at a time, and then
+// finds each line's end, first "=" and first backslash in the bits instead of searching the
+// text again for each.
+struct BlockBits {
+    uint64_t Breaks = 0, Eqs = 0, Slashes = 0;
+    uint64_t Escapes = 0; // backslashes before "\\", "n" or "r": escapes in a value
+};
+
+using ClassifyBlocks = void (*)(const char* P, size_t Blocks, BlockBits* Out);
+
+#if defined(ZQ_X86)
+// SSE2 is part of every x86-64; AVX2, checked at run time, does the same in half the steps.
+// Each block is followed by at least one readable byte (the next block, or the string's
+// terminating zero, which starts no escape), so that a backslash at a block's end is judged too.
+void ClassifySse2(const char* P, size_t Blocks, BlockBits* Out) {
+    const __m128i Nl = _mm_set1_epi8('\n'), Eq = _mm_set1_epi8('='), Bs = _mm_set1_epi8('\\');
+    const __m128i N = _mm_set1_epi8('n'), R = _mm_set1_epi8('r');
+    for (size_t I = 0; I < Blocks; ++I, P += 64) {
+        BlockBits Bits;
+        for (int K = 0; K < 64; K += 16) {
+            const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + K));
+            const __m128i Next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + K + 1));
+            const __m128i Slash = _mm_cmpeq_epi8(X, Bs);
+            const __m128i Escaped =
+                _mm_or_si128(_mm_cmpeq_epi8(Next, Bs),
+                             _mm_or_si128(_mm_cmpeq_epi8(Next, N), _mm_cmpeq_epi8(Next, R)));
+            Bits.Breaks |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(X, Nl)))) << K;
+            Bits.Eqs |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(X, Eq)))) << K;
+            Bits.Slashes |= uint64_t(unsigned(_mm_movemask_epi8(Slash))) << K;
+            Bits.Escapes |= uint64_t(unsigned(_mm_movemask_epi8(_mm_and_si128(Slash, Escaped))))
+                            << K;
+        }
+        Out[I] = Bits;
+    }
 }
 
-// One pass over a line answers the three questions the parser asks of nearly every line,
-// sixteen bytes at a time where SSE2 is there (every x86-64 has it), instead of one search per
-// question.
-LineScan ScanLine(std::string_view All, size_t Pos) {
-    LineScan R;
-    size_t I = Pos;
-#if defined(__SSE2__)
-    const __m128i Nl = _mm_set1_epi8('\n'), Eq = _mm_set1_epi8('='), Bs = _mm_set1_epi8('\\');
-    for (; I + 16 <= All.size(); I += 16) {
-        const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(All.data() + I));
-        const unsigned N = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(X, Nl)));
-        const unsigned Mine = N ? (N & (0u - N)) - 1 : 0xFFFFu; // the bytes before the break
-        const unsigned E = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(X, Eq))) & Mine;
-        const unsigned B = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(X, Bs))) & Mine;
-        if (E && R.FirstEq == std::string_view::npos)
-            R.FirstEq = I + unsigned(std::countr_zero(E));
-        if (B && R.FirstSlash == std::string_view::npos)
-            R.FirstSlash = I + unsigned(std::countr_zero(B));
-        for (unsigned Rest = B; Rest && !R.ValueEscape; Rest &= Rest - 1)
-            R.ValueEscape = StartsValueEscape(All, I + unsigned(std::countr_zero(Rest)));
-        if (N) {
-            R.End = I + unsigned(std::countr_zero(N));
-            return R;
-        }
-    }
-#endif
-    for (; I < All.size(); ++I) {
-        const char C = All[I];
-        if (C == '\n')
-            break;
-        if (C == '=' && R.FirstEq == std::string_view::npos)
-            R.FirstEq = I;
-        if (C == '\\') {
-            if (R.FirstSlash == std::string_view::npos)
-                R.FirstSlash = I;
-            R.ValueEscape = R.ValueEscape || StartsValueEscape(All, I);
-        }
-    }
-    R.End = I;
-    return R;
+__attribute__((target("avx2"))) inline __m256i Load32(const char* P) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P));
 }
+__attribute__((target("avx2"))) inline uint64_t Bits64(__m256i Lo, __m256i Hi) {
+    return uint64_t(unsigned(_mm256_movemask_epi8(Lo))) |
+           uint64_t(unsigned(_mm256_movemask_epi8(Hi))) << 32;
+}
+
+__attribute__((target("avx2"))) void ClassifyAvx2(const char* P, size_t Blocks, BlockBits* Out) {
+    const __m256i Nl = _mm256_set1_epi8('\n'), Eq = _mm256_set1_epi8('='),
+                  Bs = _mm256_set1_epi8('\\'), N = _mm256_set1_epi8('n'), R = _mm256_set1_epi8('r');
+    const auto Escaped = [&](__m256i Next) __attribute__((target("avx2"))) {
+        return _mm256_or_si256(
+            _mm256_cmpeq_epi8(Next, Bs),
+            _mm256_or_si256(_mm256_cmpeq_epi8(Next, N), _mm256_cmpeq_epi8(Next, R)));
+    };
+    for (size_t I = 0; I < Blocks; ++I, P += 64) {
+        const __m256i Lo = Load32(P), Hi = Load32(P + 32);
+        const __m256i SlashLo = _mm256_cmpeq_epi8(Lo, Bs), SlashHi = _mm256_cmpeq_epi8(Hi, Bs);
+        Out[I] = {Bits64(_mm256_cmpeq_epi8(Lo, Nl), _mm256_cmpeq_epi8(Hi, Nl)),
+                  Bits64(_mm256_cmpeq_epi8(Lo, Eq), _mm256_cmpeq_epi8(Hi, Eq)),
+                  Bits64(SlashLo, SlashHi),
+                  Bits64(_mm256_and_si256(SlashLo, Escaped(Load32(P + 1))),
+                         _mm256_and_si256(SlashHi, Escaped(Load32(P + 33))))};
+    }
+}
+
+ClassifyBlocks PickClassifier() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? ClassifyAvx2 : ClassifySse2;
+}
+#else
+void ClassifyBytes(const char* P, size_t Blocks, BlockBits* Out) {
+    for (size_t I = 0; I < Blocks; ++I, P += 64) {
+        BlockBits R;
+        for (int K = 0; K < 64; ++K) {
+            R.Breaks |= uint64_t(P[K] == '\n') << K;
+            R.Eqs |= uint64_t(P[K] == '=') << K;
+            R.Slashes |= uint64_t(P[K] == '\\') << K;
+            R.Escapes |= uint64_t(P[K] == '\\' && IsEscapeChar(P[K + 1], Field::Value)) << K;
+        }
+        Out[I] = R;
+    }
+}
+
+ClassifyBlocks PickClassifier() {
+    return ClassifyBytes;
+}
+#endif
+
+const ClassifyBlocks Classify = PickClassifier();
 
 // First "=" that is not part of an escape, or npos.
 size_t FindSeparator(std::string_view Line, size_t From) {
@@ -211,17 +256,47 @@ size_t FindSeparator(std::string_view Line, size_t From) {
 
 enum class Kind : unsigned char { Blank, Comment, Key, Other };
 
+// Byte-wise equality, in line: names are short, and a call to memcmp costs more than the
+// comparison itself.
+inline bool SameBytes(std::string_view A, std::string_view B) {
+    const size_t N = A.size();
+    if (N != B.size())
+        return false;
+    const char *X = A.data(), *Y = B.data();
+    const auto Word = [](const char* P) {
+        uint64_t W;
+        std::memcpy(&W, P, 8);
+        return W;
+    };
+    const auto Half = [](const char* P) {
+        uint32_t W;
+        std::memcpy(&W, P, 4);
+        return W;
+    };
+    if (N >= 8 && N <= 16) // two words that overlap in the middle
+        return ((Word(X) ^ Word(Y)) | (Word(X + N - 8) ^ Word(Y + N - 8))) == 0;
+    if (N >= 4 && N < 8)
+        return ((Half(X) ^ Half(Y)) | (Half(X + N - 4) ^ Half(Y + N - 4))) == 0;
+    if (N < 4) {
+        for (size_t I = 0; I < N; ++I)
+            if (X[I] != Y[I])
+                return false;
+        return true;
+    }
+    return std::memcmp(X, Y, N) == 0;
+}
+
 // One line of the file. Lines as read stay views into the file's buffer; a line the program
-// writes owns its text.
+// writes keeps its text in the file's store of written texts. Either way a line is plain data,
+// so that a section's lines grow, move and go by the block.
 struct Line {
-    uint32_t Off = 0, Len = 0;                               // in the buffer, unless Owned
+    uint32_t Off = 0, Len = 0; // in the buffer; for a written line, Off is its text's slot
     uint32_t KeyBeg = 0, KeyLen = 0, ValBeg = 0, ValLen = 0; // trimmed, relative to the line
     Kind K = Kind::Blank;
     bool KeyPlain = true, ValPlain = true;
-    bool Owned = false;
-    // Apart from the line, so that lines stay small and move cheaply; none for an empty one.
-    std::unique_ptr<std::string> Own;
+    bool Owned = false; // written, not read; an empty written line has no slot
 };
+static_assert(std::is_trivially_copyable_v<Line>);
 
 struct Section {
     std::string Name;
@@ -241,38 +316,6 @@ struct Section {
     mutable size_t NextGuess = 0;
 };
 
-Line MakeKeyLine(std::string_view Ident, std::string_view Value) {
-    Line L;
-    L.Owned = true;
-    L.K = Kind::Key;
-    L.Own = std::make_unique<std::string>();
-    std::string& Own = *L.Own;
-    AppendEncoded(Own, Ident, Field::Key);
-    const std::string_view Key = Trim(Own);
-    L.KeyBeg = uint32_t(Key.data() - Own.data());
-    L.KeyLen = uint32_t(Key.size());
-    L.KeyPlain = IsPlain(Key, Field::Key);
-    Own += '=';
-    const size_t VStart = Own.size();
-    AppendEncoded(Own, Value, Field::Value);
-    L.ValBeg = uint32_t(VStart);
-    L.ValLen = uint32_t(Own.size() - VStart);
-    L.ValPlain = IsPlain(std::string_view(Own).substr(VStart), Field::Value);
-    L.Len = uint32_t(Own.size());
-    return L;
-}
-
-Line MakeHeaderLine(std::string_view Name) {
-    Line L;
-    L.Owned = true;
-    L.K = Kind::Other;
-    L.Own = std::make_unique<std::string>("[");
-    AppendEncoded(*L.Own, Name, Field::Section);
-    *L.Own += ']';
-    L.Len = uint32_t(L.Own->size());
-    return L;
-}
-
 constexpr int MaxWarnings = 20;
 
 } // namespace
@@ -284,6 +327,10 @@ struct TMemIniFile::Data {
     bool Bom = false;
     bool Crlf = false;
     bool Modified = false;
+    // Texts of the lines written since the load, by slot; a slot freed by a line that went is
+    // used again by the next line written.
+    std::vector<std::string> Written;
+    std::vector<uint32_t> FreeSlots;
 
     Data() {
         Sections.emplace_back();
@@ -292,8 +339,58 @@ struct TMemIniFile::Data {
 
     std::string_view Text(const Line& L) const {
         if (L.Owned)
-            return L.Own ? std::string_view(*L.Own) : std::string_view();
+            return L.Len ? std::string_view(Written[L.Off]) : std::string_view();
         return std::string_view(Buf).substr(L.Off, L.Len);
+    }
+
+    // A slot for a line's text, empty.
+    uint32_t NewSlot() {
+        if (FreeSlots.empty()) {
+            Written.emplace_back();
+            return uint32_t(Written.size() - 1);
+        }
+        const uint32_t Slot = FreeSlots.back();
+        FreeSlots.pop_back();
+        return Slot;
+    }
+    // Called for every line that goes or is replaced, so that its text's memory goes with it.
+    void Release(const Line& L) {
+        if (L.Owned && L.Len) {
+            std::string().swap(Written[L.Off]);
+            FreeSlots.push_back(L.Off);
+        }
+    }
+    Line MakeKeyLine(std::string_view Ident, std::string_view Value) {
+        Line L;
+        L.Owned = true;
+        L.K = Kind::Key;
+        L.Off = NewSlot();
+        std::string& Own = Written[L.Off];
+        AppendEncoded(Own, Ident, Field::Key);
+        const std::string_view Key = Trim(Own);
+        L.KeyBeg = uint32_t(Key.data() - Own.data());
+        L.KeyLen = uint32_t(Key.size());
+        L.KeyPlain = IsPlain(Key, Field::Key);
+        Own += '=';
+        const size_t VStart = Own.size();
+        AppendEncoded(Own, Value, Field::Value);
+        L.ValBeg = uint32_t(VStart);
+        L.ValLen = uint32_t(Own.size() - VStart);
+        L.ValPlain = IsPlain(std::string_view(Own).substr(VStart), Field::Value);
+        L.Len = uint32_t(Own.size());
+        return L;
+    }
+    Line MakeHeaderLine(std::string_view Name) {
+        Line L;
+        L.Owned = true;
+        L.K = Kind::Other;
+        L.Off = NewSlot();
+        std::string& Own = Written[L.Off];
+        Own = "[";
+        AppendEncoded(Own, Name, Field::Section);
+        Own += ']';
+        L.Len = uint32_t(Own.size());
+        return L;
     }
     std::string_view RawKey(const Line& L) const { return Text(L).substr(L.KeyBeg, L.KeyLen); }
     std::string_view RawValue(const Line& L) const { return Text(L).substr(L.ValBeg, L.ValLen); }
@@ -306,7 +403,11 @@ struct TMemIniFile::Data {
         return L.ValPlain ? std::string(R) : Decode(R, Field::Value);
     }
     bool KeyIs(const Line& L, std::string_view Ident) const {
-        return L.KeyPlain ? SameText(RawKey(L), Ident) : SameText(Key(L), Ident);
+        if (!L.KeyPlain)
+            return SameText(Key(L), Ident);
+        // Readers mostly ask with the name as listed, letter for letter.
+        const std::string_view Raw = RawKey(L);
+        return SameBytes(Raw, Ident) || SameText(Raw, Ident);
     }
     // Whether Name was new; the index keeps the first section of a name.
     bool AddToSectionIndex(std::string_view Name, uint32_t Position) {
@@ -324,7 +425,7 @@ struct TMemIniFile::Data {
     int LastFound = -1;
 
     Section* FindSection(std::string_view Name) {
-        if (LastFound >= 0 && Name == LastAsked)
+        if (LastFound >= 0 && SameBytes(Name, LastAsked))
             return &Sections[size_t(LastFound)];
         const int I = SectionIndex.Find(
             Name, [this](uint32_t P, std::string_view N) { return SameText(Sections[P].Name, N); });
@@ -346,20 +447,29 @@ struct TMemIniFile::Data {
     }
 
     const Section::KeyIndex& IndexOf(const Section& S) const {
-        if (!S.Index) {
-            auto Idx = std::make_unique<Section::KeyIndex>();
-            Idx->First.Reserve(size_t(S.KeyCount));
-            for (size_t I = 0; I < S.Lines.size(); ++I) {
-                const Line& L = S.Lines[I];
-                if (L.K != Kind::Key)
-                    continue;
-                const std::string Decoded = L.KeyPlain ? std::string() : Key(L);
-                if (!AddKey(*Idx, S, L.KeyPlain ? RawKey(L) : Decoded, uint32_t(I)))
-                    Idx->Duplicates = true;
-            }
-            S.Index = std::move(Idx);
-        }
+        if (!S.Index)
+            BuildIndex(S, [](size_t, std::string_view) {});
         return *S.Index;
+    }
+    // Indexes S's keys and hands each key that is the first of its name to FirstKey, with its
+    // line, in file order: the one pass that listing a section needs.
+    template <class OnFirstKey> void BuildIndex(const Section& S, OnFirstKey&& FirstKey) const {
+        auto Idx = std::make_unique<Section::KeyIndex>();
+        Idx->First.Reserve(size_t(S.KeyCount));
+        std::string Decoded;
+        for (size_t I = 0; I < S.Lines.size(); ++I) {
+            const Line& L = S.Lines[I];
+            if (L.K != Kind::Key)
+                continue;
+            if (!L.KeyPlain)
+                Decoded = Key(L);
+            const std::string_view Name = L.KeyPlain ? RawKey(L) : std::string_view(Decoded);
+            if (AddKey(*Idx, S, Name, uint32_t(I)))
+                FirstKey(I, Name);
+            else
+                Idx->Duplicates = true;
+        }
+        S.Index = std::move(Idx);
     }
 
     // Line of the first key of that name, or -1.
@@ -448,39 +558,42 @@ void TMemIniFile::Data::Parse(std::string Text, const std::string& Source,
     };
 
     const std::string_view All(Buf);
-    size_t Pos = 0;
+    size_t TextStart = 0;
     if (All.substr(0, 3) == "\xEF\xBB\xBF") {
         Bom = true;
-        Pos = 3;
+        TextStart = 3;
     }
-    const size_t FirstNl = All.find('\n', Pos);
-    Crlf = FirstNl != std::string_view::npos && FirstNl > Pos && All[FirstNl - 1] == '\r';
+    const size_t FirstNl = All.find('\n', TextStart);
+    Crlf = FirstNl != std::string_view::npos && FirstNl > TextStart && All[FirstNl - 1] == '\r';
 
     Section* Cur = &Sections[0];
     size_t CurIndex = 0;
     bool EmptyHeader = false;
-    for (size_t LineNo = 1; Pos < All.size(); ++LineNo) {
-        const LineScan Scan = ScanLine(All, Pos);
+    // A section's lines gather here and go over in one piece when it ends: a vector per
+    // section grown line by line would allocate and copy again and again.
+    std::vector<Line> Pending;
+    auto EndSection = [&] {
+        Cur->Lines.insert(Cur->Lines.end(), Pending.begin(), Pending.end());
+        Pending.clear();
+    };
+    // One line: from Pos to End, where its break is (or the end of the text).
+    size_t LineNo = 0;
+    auto OneLine = [&](size_t Pos, const LineScan& Scan) {
+        ++LineNo;
         size_t End = Scan.End;
-        const size_t Next = End == All.size() ? End : End + 1;
         // Every carriage return before the break goes with it: the file never holds one there
         // as data (written text has "\r"), and one kept would be lost on the next rewrite.
         while (End > Pos && All[End - 1] == '\r')
             --End;
         const std::string_view L = All.substr(Pos, End - Pos);
-        Line Ln;
-        Ln.Off = uint32_t(Pos);
-        Ln.Len = uint32_t(L.size());
-        Pos = Next;
-
         size_t First = 0;
         while (First < L.size() && IsBlank(L[First]))
             ++First;
-        if (First == L.size()) {
-            Ln.K = Kind::Blank;
-        } else if (L[First] == ';' || L[First] == '#') {
-            Ln.K = Kind::Comment;
-        } else if (L[First] == '[') {
+        if (First < L.size() && L[First] == '[') {
+            EndSection();
+            Line Ln;
+            Ln.Off = uint32_t(Pos);
+            Ln.Len = uint32_t(L.size());
             size_t Close = std::string_view::npos;
             for (size_t I = First + 1; I < L.size(); ++I) {
                 if (L[I] == '\\' && I + 1 < L.size() && IsEscapeChar(L[I + 1], Field::Section))
@@ -519,7 +632,16 @@ void TMemIniFile::Data::Parse(std::string Text, const std::string& Source,
             }
             CurIndex = Position;
             Cur = &Sections[CurIndex];
-            continue;
+            return;
+        }
+        // Filled where it stands: a line put together beside and copied over costs more.
+        Line& Ln = Pending.emplace_back();
+        Ln.Off = uint32_t(Pos);
+        Ln.Len = uint32_t(L.size());
+        if (First == L.size()) {
+            Ln.K = Kind::Blank;
+        } else if (L[First] == ';' || L[First] == '#') {
+            Ln.K = Kind::Comment;
         } else {
             // No backslash before the first "=": that is the separator and the key is plain.
             const bool KeyWithoutSlash = Scan.FirstSlash > Scan.FirstEq;
@@ -546,8 +668,57 @@ void TMemIniFile::Data::Parse(std::string Text, const std::string& Source,
                 ++Cur->KeyCount;
             }
         }
-        Cur->Lines.push_back(std::move(Ln));
+    };
+
+    // The text in blocks of 64 bytes, classified a run at a time; each line's findings gather
+    // as its bytes go by. The last block is read from a copy padded with zeros, which match
+    // nothing.
+    const size_t Size = All.size();
+    LineScan Scan;
+    size_t LineStart = TextStart;
+    constexpr size_t Run = 64;
+    BlockBits Bits[Run];
+    for (size_t RunStart = TextStart; RunStart < Size; RunStart += Run * 64) {
+        const size_t Whole = std::min((Size - RunStart) / 64, Run);
+        Classify(All.data() + RunStart, Whole, Bits);
+        size_t Blocks = Whole;
+        if (Whole < Run && RunStart + Whole * 64 < Size) {
+            char Tail[65] = {};
+            std::memcpy(Tail, All.data() + RunStart + Whole * 64, Size - RunStart - Whole * 64);
+            Classify(Tail, 1, Bits + Whole);
+            ++Blocks;
+        }
+        for (size_t I = 0; I < Blocks; ++I) {
+            const size_t Block = RunStart + I * 64;
+            const BlockBits& B = Bits[I];
+            // The bits of the bytes from the current line's start on.
+            uint64_t Live = LineStart > Block ? ~uint64_t(0) << (LineStart - Block) : ~uint64_t(0);
+            while (Live) {
+                const uint64_t Break = B.Breaks & Live;
+                const uint64_t Mine = Live & (Break ? (Break & (0 - Break)) - 1 : ~uint64_t(0));
+                if (const uint64_t E = B.Eqs & Mine; E && Scan.FirstEq == std::string_view::npos)
+                    Scan.FirstEq = Block + unsigned(std::countr_zero(E));
+                if (const uint64_t S = B.Slashes & Mine) {
+                    if (Scan.FirstSlash == std::string_view::npos)
+                        Scan.FirstSlash = Block + unsigned(std::countr_zero(S));
+                    Scan.ValueEscape |= (B.Escapes & Mine) != 0;
+                }
+                if (!Break)
+                    break;
+                Scan.End = Block + unsigned(std::countr_zero(Break));
+                OneLine(LineStart, Scan);
+                LineStart = Scan.End + 1;
+                Scan = LineScan();
+                const size_t Shift = LineStart - Block;
+                Live = Shift < 64 ? ~uint64_t(0) << Shift : 0;
+            }
+        }
     }
+    if (LineStart < Size) { // the last line has no break
+        Scan.End = Size;
+        OneLine(LineStart, Scan);
+    }
+    EndSection();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -896,6 +1067,15 @@ bool TMemIniFile::ValueExists(std::string_view Section, std::string_view Ident) 
 AnsiString TMemIniFile::ReadString(std::string_view Section, std::string_view Ident,
                                    std::string_view Default) const {
     const auto* S = D->Existing(Section);
+    // Reading a listed section key by key asks for the line after the last one found, as
+    // written: that line answers without a lookup when no key of the section is repeated.
+    if (S && S->Index && !S->Index->Duplicates && S->NextGuess < S->Lines.size()) {
+        const Line& L = S->Lines[S->NextGuess];
+        if (L.K == Kind::Key && L.KeyPlain && SameBytes(D->RawKey(L), Ident)) {
+            ++S->NextGuess;
+            return D->Value(L);
+        }
+    }
     const int I = S ? D->FindKey(*S, Ident) : -1;
     return I < 0 ? AnsiString(Default) : D->Value(S->Lines[size_t(I)]);
 }
@@ -909,13 +1089,14 @@ void TMemIniFile::WriteString(std::string_view SectionName, std::string_view Ide
     } else if (S->Erased) {
         S->Erased = false;
         S->Name = std::string(SectionName);
-        S->Header = MakeHeaderLine(SectionName);
+        D->Release(S->Header);
+        S->Header = D->MakeHeaderLine(SectionName);
         D->Modified = true;
     }
     const int I = D->FindKey(*S, Ident);
     if (I < 0) {
         const size_t At = D->InsertPosition(*S);
-        S->Lines.insert(S->Lines.begin() + std::ptrdiff_t(At), MakeKeyLine(Ident, Value));
+        S->Lines.insert(S->Lines.begin() + std::ptrdiff_t(At), D->MakeKeyLine(Ident, Value));
         ++S->KeyCount;
         if (S->Index)
             D->AddKey(*S->Index, *S, Ident, uint32_t(At));
@@ -925,7 +1106,8 @@ void TMemIniFile::WriteString(std::string_view SectionName, std::string_view Ide
     Line& L = S->Lines[size_t(I)];
     // An unchanged entry keeps its line exactly as the file had it.
     if (D->Key(L) != Ident || D->Value(L) != Value) {
-        L = MakeKeyLine(Ident, Value);
+        D->Release(L);
+        L = D->MakeKeyLine(Ident, Value);
         D->Modified = true;
     }
     // Later lines of the same key would shadow this value for readers that take the last one.
@@ -934,6 +1116,7 @@ void TMemIniFile::WriteString(std::string_view SectionName, std::string_view Ide
     size_t Removed = 0;
     for (size_t J = size_t(I) + 1; J < S->Lines.size();) {
         if (S->Lines[J].K == Kind::Key && D->KeyIs(S->Lines[J], Ident)) {
+            D->Release(S->Lines[J]);
             S->Lines.erase(S->Lines.begin() + std::ptrdiff_t(J));
             ++Removed;
         } else {
@@ -952,18 +1135,19 @@ void TMemIniFile::ReadSection(std::string_view Section, TStringList& Strings) co
     const auto* S = D->Existing(Section);
     if (!S)
         return;
-    const bool Small = !S->Index && S->KeyCount <= 8;
-    const Section::KeyIndex* Idx = Small ? nullptr : &D->IndexOf(*S);
+    Strings.Reserve(S->KeyCount);
+    // A repeated key is listed once, where it first appears.
+    if (!S->Index && S->KeyCount > 8) {
+        D->BuildIndex(*S, [&](size_t, std::string_view Key) { Strings.Add(AnsiString(Key)); });
+        return;
+    }
     for (size_t I = 0; I < S->Lines.size(); ++I) {
         const Line& L = S->Lines[I];
         if (L.K != Kind::Key)
             continue;
         AnsiString Key = D->Key(L);
-        // A repeated key is listed once, where it first appears.
-        const bool First = Idx ? (!Idx->Duplicates || D->FindKey(*S, Key) == int(I))
-                               : D->FindKey(*S, Key) == int(I);
-        if (First)
-            Strings.Add(Key);
+        if ((S->Index && !S->Index->Duplicates) || D->FindKey(*S, Key) == int(I))
+            Strings.Add(std::move(Key));
     }
 }
 
@@ -979,7 +1163,12 @@ void TMemIniFile::EraseSection(std::string_view SectionName) {
     if (!Data::Exists(S))
         return;
     // Comments and unparsed lines stay where they are; only the data goes.
-    std::erase_if(S->Lines, [](const Line& L) { return L.K == Kind::Key; });
+    std::erase_if(S->Lines, [this](const Line& L) {
+        if (L.K != Kind::Key)
+            return false;
+        D->Release(L);
+        return true;
+    });
     S->KeyCount = 0;
     S->Index.reset();
     if (S->HasHeader)
@@ -992,7 +1181,12 @@ void TMemIniFile::DeleteKey(std::string_view SectionName, std::string_view Ident
     if (!Data::Exists(S) || D->FindKey(*S, Ident) < 0)
         return;
     const size_t Before = S->Lines.size();
-    std::erase_if(S->Lines, [&](const Line& L) { return L.K == Kind::Key && D->KeyIs(L, Ident); });
+    std::erase_if(S->Lines, [&](const Line& L) {
+        if (L.K != Kind::Key || !D->KeyIs(L, Ident))
+            return false;
+        D->Release(L);
+        return true;
+    });
     S->KeyCount -= int(Before - S->Lines.size());
     S->Index.reset();
     D->Modified = true;

@@ -69,6 +69,11 @@ int TStringList::Add(const AnsiString& S) {
     return Append(AnsiString(S));
 }
 
+void TStringList::Reserve(int Lines) {
+    if (Lines > 0)
+        FLines.reserve(size_t(Lines));
+}
+
 int TStringList::Append(AnsiString&& S) {
     FLines.push_back(std::move(S));
     const int Index = Count() - 1;

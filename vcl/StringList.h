@@ -17,6 +17,14 @@ public:
     const AnsiString& Strings(int Index) const; // throws Exception when out of range
     void SetStrings(int Index, const AnsiString& S);
     int Add(const AnsiString& S);
+    int Add(AnsiString&& S) {
+        if (FNameIndex) // kept current
+            return Append(std::move(S));
+        FLines.push_back(std::move(S));
+        return Count() - 1;
+    }
+    // Room for that many lines in all, so that filling a list allocates once.
+    void Reserve(int Lines);
     void Insert(int Index, const AnsiString& S);
     void Delete(int Index);
     void Clear();

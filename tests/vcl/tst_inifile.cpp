@@ -440,6 +440,52 @@ private slots:
         QCOMPARE(Ini.ToText(), std::string("[S]\nx=0\n"));
     }
 
+    // The reader takes the file in blocks; a line reads the same wherever it falls in them:
+    // an escape split across two blocks, a separator in the next block, a lone backslash at a
+    // block's end, a last line without a break.
+    void linesReadAlikeAtEveryOffset() {
+        const std::string Body = "[S]\r\n"
+                                 "a\\=b=key with an escaped separator\r\n"
+                                 "path=C:\\Tools\\\r\n"
+                                 "text=one\\ntwo\\\\three\r\n"
+                                 "long=" +
+                                 std::string(70, 'v') + "\\r" + std::string(70, 'w') +
+                                 "\r\n"
+                                 "last=end\\";
+        const QList<QByteArray> Expected = {
+            "a=b",  "key with an escaped separator",
+            "path", "C:\\Tools\\",
+            "text", "one\ntwo\\three",
+            "long", Bytes(std::string(70, 'v') + "\r" + std::string(70, 'w')),
+            "last", "end\\"};
+        for (int Pad = 0; Pad < 140; ++Pad) {
+            const std::string Text = "; " + std::string(size_t(Pad), 'x') + "\r\n" + Body;
+            TMemIniFile Ini("");
+            Ini.SetText(Text);
+            QList<QByteArray> Got;
+            for (const QByteArray& K : Keys(Ini, "S"))
+                Got << K << Bytes(Ini.ReadString("S", Str(K), "<missing>"));
+            QCOMPARE(Got, Expected);
+            QCOMPARE(Ini.ToText(), Text + "\r\n");
+        }
+    }
+
+    // Texts written, replaced and removed in turn each keep their own bytes.
+    void rewrittenLinesKeepTheirText() {
+        TMemIniFile Ini("");
+        for (const char* K : {"k1", "k2", "k3"})
+            Ini.WriteString("A", K, std::string(K) + " first");
+        Ini.WriteString("B", "b", "bee");
+        Ini.DeleteKey("A", "k2");
+        Ini.WriteString("A", "k3", "k3 again");
+        Ini.WriteString("A", "k4", "k4 new");
+        Ini.EraseSection("B");
+        Ini.WriteString("B", "c", "sea");
+        Ini.WriteString("A", "k1", "k1 again");
+        QCOMPARE(Ini.ToText(),
+                 std::string("[A]\nk1=k1 again\nk3=k3 again\nk4=k4 new\n\n[B]\nc=sea\n"));
+    }
+
     void eraseSection() {
         TMemIniFile Ini("");
         Ini.SetText("[A]\na=1\n[Zenquil SearchEngines]\n; engines\nGoogle=g\n; off: X=x\nMSDN=m\n"
