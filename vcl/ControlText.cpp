@@ -32,7 +32,7 @@ AnsiString Recall(const QObject* Control, const QString& ShownNow) {
 namespace vcl {
 
 void SetText(QLineEdit* Edit, const AnsiString& Text) {
-    Edit->setText(ToWide(Text));
+    Edit->setText(ToReadableWide(Text));
     Remember(Edit, Text, Edit->text());
 }
 
@@ -44,7 +44,7 @@ void SetText(QPlainTextEdit* Memo, const AnsiString& Text) {
     {
         // Handlers of the change read Text, which must know the new text first.
         const QSignalBlocker Quiet(Memo);
-        Memo->setPlainText(ToWide(Text));
+        Memo->setPlainText(ToReadableWide(Text));
         Remember(Memo, Text, Memo->toPlainText());
     }
     emit Memo->textChanged();
@@ -55,7 +55,7 @@ AnsiString Text(const QPlainTextEdit* Memo) {
 }
 
 void SetText(QTreeWidgetItem* Item, int Column, const AnsiString& Text) {
-    Item->setText(Column, ToWide(Text));
+    Item->setText(Column, ToReadableWide(Text));
     Item->setData(Column, CGivenBytesRole, QByteArray::fromStdString(Text));
 }
 
@@ -64,7 +64,7 @@ AnsiString Text(const QTreeWidgetItem* Item, int Column) {
     const QVariant Given = Item->data(Column, CGivenBytesRole);
     if (Given.isValid()) {
         const QByteArray Bytes = Given.toByteArray();
-        if (ToWide(std::string_view(Bytes.constData(), size_t(Bytes.size()))) == Shown)
+        if (ToReadableWide(std::string_view(Bytes.constData(), size_t(Bytes.size()))) == Shown)
             return Bytes.toStdString();
     }
     return FromWide(Shown);

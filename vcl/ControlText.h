@@ -3,7 +3,8 @@
 // valid UTF-8 cannot pass through it unchanged, and a memo's document turns "\r\n", "\r" and
 // the paragraph and line separators into line breaks of its own and U+00A0 into a space. What
 // SetText gave therefore comes back byte for byte from Text for as long as the control still
-// shows it; once the user (or code) has changed the control, Text is what it shows.
+// shows it; once the user (or code) has changed the control, Text is what it shows. Bytes that
+// are not UTF-8 are shown as the search window shows them (ToReadableWide), not as U+FFFD.
 #include "Text.h"
 
 class QLineEdit;

@@ -382,6 +382,7 @@ private slots:
                                                   "b\xE2\x80\xA9"
                                                   "c");
         QTest::newRow("not UTF-8") << QByteArray("Z\xFCrich \xC3");
+        QTest::newRow("C1 byte") << QByteArray("a\x85z");
         QTest::newRow("empty") << QByteArray();
     }
     void controlsGiveBackTheTextTheyWereGiven() {
@@ -400,19 +401,22 @@ private slots:
         QCOMPARE(vcl::Text(F->memText), Text);
         QCOMPARE(vcl::Text(&Item, 1), Text);
         QCOMPARE(SeenByChange, std::vector<AnsiString>{Text});
+        // Shown as the search window shows such a name: Latin-1 for stray bytes.
+        QCOMPARE(F->edtName->text(), ToReadableWide(Text));
+        QCOMPARE(Item.text(1), ToReadableWide(Text));
 
         // Changed: what the control shows now.
         F->edtName->setFocus();
         QTest::keyClick(F->edtName, Qt::Key_End);
         QTest::keyClicks(F->edtName, "!");
-        QCOMPARE(vcl::Text(F->edtName), FromWide(ToWide(Text) + "!"));
+        QCOMPARE(vcl::Text(F->edtName), FromWide(ToReadableWide(Text) + "!"));
         F->memText->setFocus();
         F->memText->moveCursor(QTextCursor::End);
         QTest::keyClicks(F->memText, "!");
         QCOMPARE(vcl::Text(F->memText), FromWide(F->memText->toPlainText()));
         QVERIFY(vcl::Text(F->memText).back() == '!');
         Item.setText(1, Item.text(1) + "!");
-        QCOMPARE(vcl::Text(&Item, 1), FromWide(ToWide(Text) + "!"));
+        QCOMPARE(vcl::Text(&Item, 1), FromWide(ToReadableWide(Text) + "!"));
     }
 
     void exceptionsNeverCrossTheEventLoop() {
