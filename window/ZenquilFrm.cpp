@@ -474,8 +474,13 @@ void TZenquilForm::btnUpDownClick(QObject*) {
 // ---- Docking
 
 void TZenquilForm::FormStartDock(QObject*, TDragDockObject*&) {
-    if (FWebBrowser)
+    // Opened again after the drag as if the user had asked for it, so only a page the window
+    // would open itself.
+    if (FWebBrowser) {
         FPendingURL = FromWide(FWebBrowser->GetWideStringProp(BrowserPropAddress));
+        if (!OpensAsWebPage(FPendingURL))
+            FPendingURL.clear();
+    }
 }
 
 void TZenquilForm::FormEndDock(QObject* Sender, QObject* Target, int, int) {

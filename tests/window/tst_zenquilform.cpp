@@ -977,6 +977,27 @@ private slots:
         QVERIFY(StillServed(4));
     }
 
+    // The page a drag opens again is one the window would open itself: a web page, not one the
+    // browser was sent to by other means (a data: page here, whose image shows each opening).
+    void dockingReopensOnlyWebPages() {
+        Settings S;
+        S.SetEngines({{"Loop", Server.Url("/page?q=%s")}});
+        WindowPtr F = NewWindow();
+        TypeAndEnter(F.get(), "docked");
+        QVERIFY(Shows(F.get(), "/page?q=docked"));
+        F->FWebBrowser->Navigate("data:text/html,<img src='" + Server.Url("/loaded") + "'>");
+        const auto Loaded = [&] { return Server.Requests().count("/loaded"); };
+        QVERIFY(zqtest::WaitFor([&] { return Loaded() == 1; }));
+        QWidget Site;
+        TDragDockObject* Object = nullptr;
+        F->DoStartDock(Object);
+        F->SetDockedSite(&Site);
+        F->DoEndDock(&Site, 0, 0);
+        QCOMPARE(F->FDockState, dsDocked);
+        zqtest::WaitFor([] { return false; }, 500);
+        QCOMPARE(Loaded(), 1);
+    }
+
     // The renderer dying takes only the page with it; the next search works.
     void crashedRendererIsSurvived() {
         Settings S;
