@@ -2,14 +2,17 @@
 // against a bare QWebEngineView navigating to the same kind of URL, side by side in one run,
 // with the platform layer's browser control alone between the two. The ratios of the medians
 // of all samples are printed after the usual table.
+//
+// The server notes each arrival on a thread of its own, as a real server in another process
+// would: work on the main thread after the request has left is not counted, work before it
+// is. Every kind starts from a settled event loop (the window's typed query already painted)
+// and waits for its page to commit before the next search.
 #include "BenchSupport.h"
 #include "LoopbackArrivals.h"
 #include "QtStartup.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QWebEngineHistory>
 #include <QWebEngineView>
 #include <algorithm>
@@ -60,12 +63,19 @@ void AwaitUntil(const std::function<bool()>& Done) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// What is already waiting is done before the clock starts: for the window, painting the query
+// as typed, which a user's typing has long done when Enter comes.
+void Settle() {
+    QCoreApplication::processEvents();
+}
+
 void Bare(benchmark::State& State) {
     Window->hide();
     BareWindow->show();
     for (auto _ : State) {
         const QByteArray Target = "/s?q=bare" + QByteArray::number(++Serial);
         const QUrl Url(Server->Url(Target));
+        Settle();
         const Clock::time_point Start = Clock::now();
         BareView->setUrl(Url);
         const Clock::time_point Arrived = Server->AwaitArrival(Target);
@@ -85,6 +95,7 @@ void ControlOnly(benchmark::State& State) {
     for (auto _ : State) {
         const QByteArray Target = "/s?q=control" + QByteArray::number(++Serial);
         const QString Url = Server->Url(Target);
+        Settle();
         const Clock::time_point Start = Clock::now();
         Control->Navigate(Url);
         const Clock::time_point Arrived = Server->AwaitArrival(Target);
@@ -102,6 +113,7 @@ void Zenquil(benchmark::State& State) {
         const QByteArray Text = "window" + QByteArray::number(++Serial);
         const QByteArray Target = "/s?q=" + Text;
         Query->setEditText(QString::fromLatin1(Text));
+        Settle();
         const Clock::time_point Start = Clock::now();
         QKeyEvent Press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QKeyEvent Release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
@@ -118,10 +130,11 @@ void Zenquil(benchmark::State& State) {
 void PrintRatios() {
     const double B = zqbench::Median(Samples["bare"]), C = zqbench::Median(Samples["control"]),
                  Z = zqbench::Median(Samples["window"]);
-    std::printf("\nEnter to request, medians of %zu samples each: window %.3f ms, bare view "
-                "%.3f ms, ratio %.3f (%+.1f %%); the browser control alone %.3f ms, ratio %.3f\n",
-                Samples["window"].size(), Z * 1e3, B * 1e3, Z / B, (Z / B - 1) * 100, C * 1e3,
-                C / B);
+    std::printf("\nEnter to request (arrivals noted on the server's own thread), medians of %zu "
+                "samples each: window %.3f ms, bare view %.3f ms, ratio %.3f (%+.1f %%, %s 1.05x); "
+                "the browser control alone %.3f ms, ratio %.3f\n",
+                Samples["window"].size(), Z * 1e3, B * 1e3, Z / B, (Z / B - 1) * 100,
+                Z / B <= 1.05 ? "within" : "OVER", C * 1e3, C / B);
 }
 
 } // namespace
@@ -153,17 +166,17 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(25)
-        ->Repetitions(12);
+        ->Repetitions(40);
     benchmark::RegisterBenchmark("EnterToRequest/TWebBrowser alone", ControlOnly)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(25)
-        ->Repetitions(12);
+        ->Repetitions(40);
     benchmark::RegisterBenchmark("EnterToRequest/Zenquil window", Zenquil)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(25)
-        ->Repetitions(12);
+        ->Repetitions(40);
     if (zqbench::RunInterleaved(argc, argv))
         return 1;
     PrintRatios();
