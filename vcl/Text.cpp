@@ -117,6 +117,22 @@ bool SameText(std::string_view A, std::string_view B) {
     return Ia == A.size() && Ib == B.size();
 }
 
+bool SameText(const QString& A, const QString& B) {
+    const qsizetype N = std::min(A.size(), B.size());
+    const QChar* Pa = A.constData();
+    const QChar* Pb = B.constData();
+    for (qsizetype I = 0; I < N; ++I) {
+        const char16_t Ca = Pa[I].unicode(), Cb = Pb[I].unicode();
+        // Everything before is ASCII, so I starts a character in both.
+        if ((Ca | Cb) >= 0x80)
+            return SameText(FromWide(A.mid(I)), FromWide(B.mid(I)));
+        if (AsciiLower(static_cast<unsigned char>(Ca)) !=
+            AsciiLower(static_cast<unsigned char>(Cb)))
+            return false;
+    }
+    return A.size() == B.size();
+}
+
 AnsiString FoldCase(std::string_view S) {
     AnsiString Out;
     Out.reserve(S.size());

@@ -21,6 +21,8 @@ public:
 // "ärger" while "Straße" and "STRASSE" stay different). The string list, the query history
 // and the browser history all compare through this one helper.
 VCL_EXPORT bool SameText(std::string_view A, std::string_view B);
+// The same comparison of Qt's text, without converting it unless it holds non-ASCII text.
+VCL_EXPORT bool SameText(const QString& A, const QString& B);
 // The folded form SameText compares, usable as a hash key.
 VCL_EXPORT AnsiString FoldCase(std::string_view S);
 // A hash of FoldCase(S), without building it for ASCII text: names that SameText finds equal

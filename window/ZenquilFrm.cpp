@@ -121,10 +121,52 @@ constexpr int CTopHeight = 70;
 constexpr int CLoadBarHeight = 3;
 constexpr int CDefaultBrowserHeight = 300;
 
+// The page's progress along its top edge. QProgressBar repaints at once when a new value moves
+// it, in the middle of the engine's signal and with everything else waiting to be painted; this
+// one is painted with the rest of the window, and asked to be only when what it draws changes.
+class LoadBar final : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+    void SetProgress(int Minimum, int Maximum, int Value) {
+        if (minimum() == Minimum && maximum() == Maximum && value() == Value)
+            return;
+        // Qt repaints at once at either end and when busy, and otherwise only when the bar
+        // has moved further from what was painted than this width can show.
+        const bool Moves =
+            !isHidden() && (Maximum <= Minimum || Value == Minimum || Value == Maximum ||
+                            DrawnWidth(Minimum, Maximum, Value) != FPainted);
+        if (!Moves) {
+            setRange(Minimum, Maximum);
+            setValue(Value);
+            return;
+        }
+        setUpdatesEnabled(false);
+        setRange(Minimum, Maximum);
+        setValue(Value);
+        setUpdatesEnabled(true); // asks for the paint
+    }
+
+protected:
+    void paintEvent(QPaintEvent* E) override {
+        QProgressBar::paintEvent(E);
+        FPainted = DrawnWidth(minimum(), maximum(), value());
+    }
+
+private:
+    int DrawnWidth(int Minimum, int Maximum, int Value) const {
+        if (Maximum <= Minimum)
+            return -1;
+        return int(qint64(width()) * (Value - Minimum) / (qint64(Maximum) - Minimum));
+    }
+
+    int FPainted = -1;
+};
+
 // The combo box's own search for an exact entry: letter case aside.
-int IndexOfText(const QComboBox* Box, std::string_view Text) {
+int IndexOfText(const QComboBox* Box, const QString& Text) {
     for (int I = 0; I < Box->count(); ++I)
-        if (SameText(FromWide(Box->itemText(I)), Text))
+        if (SameText(Box->itemText(I), Text))
             return I;
     return -1;
 }
@@ -596,9 +638,20 @@ void TZenquilForm::btnSearchClick(QObject*) {
             cmbxEngines->setCurrentIndex(Engine);
         }
     }
-    if (cmbxQuery->count() > 50)
-        cmbxQuery->removeItem(50);
-    if (IndexOfText(cmbxQuery, Typed) < 0)
+    if (cmbxQuery->count() > 50) {
+        // The entry at the bound is the current one once a box that started empty has had 50
+        // queries: Qt's first entry becomes current and every insert above moves it down.
+        // Removing it would make the entry above current, which puts that entry's text into
+        // the edit and filters the completer again. Taking the entry above into its place
+        // and removing that one leaves the same entries with the same one current.
+        if (cmbxQuery->currentIndex() == 50) {
+            cmbxQuery->setItemText(50, cmbxQuery->itemText(49));
+            cmbxQuery->removeItem(49);
+        } else {
+            cmbxQuery->removeItem(50);
+        }
+    }
+    if (IndexOfText(cmbxQuery, QueryText) < 0)
         cmbxQuery->insertItem(0, QueryText);
     // Qt's combo box puts an item's text into the edit when its current item goes or the
     // first item arrives; the query stays what the user typed.
@@ -700,7 +753,7 @@ void TZenquilForm::ShowQueryChoices() {
 // ---- What the page tells
 
 void TZenquilForm::ConnectBrowserEvents() {
-    FLoadBar = new QProgressBar(this);
+    FLoadBar = new LoadBar(this);
     FLoadBar->setObjectName(QStringLiteral("pbLoading"));
     FLoadBar->setTextVisible(false);
     FLoadBar->setRange(0, 100);
@@ -754,19 +807,22 @@ void TZenquilForm::ShowLoadState() {
         FLoadBar->hide();
         return;
     }
-    if (FPageLoading) {
-        FLoadBar->setRange(0, 100);
-        FLoadBar->setValue(FPagePercent);
-    } else if (Unknown || Total <= 0) {
-        FLoadBar->setRange(0, 0); // how much is to come is unknown
-    } else {
-        FLoadBar->setRange(0, 100);
-        FLoadBar->setValue(int(Received * 100 / Total));
-    }
+    auto* Bar = static_cast<LoadBar*>(FLoadBar);
+    if (FPageLoading)
+        Bar->SetProgress(0, 100, FPagePercent);
+    else if (Unknown || Total <= 0)
+        Bar->SetProgress(0, 0, Bar->value()); // how much is to come is unknown
+    else
+        Bar->SetProgress(0, 100, int(Received * 100 / Total));
     const QRect Area = Page->geometry();
-    FLoadBar->setGeometry(Area.left(), Area.top(), Area.width(), CLoadBarHeight);
-    FLoadBar->show();
-    FLoadBar->raise();
+    const QRect Strip(Area.left(), Area.top(), Area.width(), CLoadBarHeight);
+    // Raising has the strip repainted unless the bar is the parent's last child; it is needed
+    // only when the bar comes back or the page has moved, which may have put the page over it.
+    const bool Restack = Bar->isHidden() || Bar->geometry() != Strip;
+    Bar->setGeometry(Strip);
+    Bar->show();
+    if (Restack)
+        Bar->raise();
 }
 
 void TZenquilForm::UpdateBrowserToolTip() {
@@ -1047,7 +1103,7 @@ void TZenquilForm::AddSearchEngineFrom(const QUrl& Description) {
                     SaveEngineSuggestions(Suggestions, SuggestionsOn);
                 }
                 SetSearchComboBox();
-                const int Added = IndexOfText(cmbxEngines, Name);
+                const int Added = IndexOfText(cmbxEngines, ToWide(Name));
                 if (Added >= 0)
                     cmbxEngines->setCurrentIndex(Added);
             });

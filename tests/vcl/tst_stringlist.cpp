@@ -82,6 +82,12 @@ private slots:
         QCOMPARE(FoldCase(FoldCase(Str(a))), FoldCase(Str(a)));
         if (same)
             QCOMPARE(FoldedHash(Str(a)), FoldedHash(Str(b)));
+        // Qt's text, for what converts to it unchanged, compares the same way.
+        const QString Wa = QString::fromUtf8(a), Wb = QString::fromUtf8(b);
+        if (Wa.toUtf8() == a && Wb.toUtf8() == b) {
+            QCOMPARE(SameText(Wa, Wb), same);
+            QCOMPARE(SameText(Wb, Wa), same);
+        }
     }
 
     // Text that is no valid UTF-8 shows readably: each stray byte as its Latin-1 character,

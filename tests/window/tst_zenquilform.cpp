@@ -612,6 +612,51 @@ private slots:
         QVERIFY(Opener.WaitForCalls(1));
     }
 
+    // Searching past the bound keeps what plain removal of the 51st entry and insertion at the
+    // top give: the same entries, the same one current (where the drop-down opens) and the
+    // query in the edit, in a box that started empty and after the user picked an entry.
+    void queryHistoryPastTheBound_data() {
+        QTest::addColumn<int>("Picked"); // entry chosen from the list before the last searches
+        QTest::newRow("started empty") << -1;
+        QTest::newRow("the 51st picked") << 50;
+        QTest::newRow("the 50th picked") << 49;
+        QTest::newRow("the 3rd picked") << 2;
+    }
+    void queryHistoryPastTheBound() {
+        QFETCH(int, Picked);
+        zqtest::RecordingOpener Opener;
+        Settings S;
+        S.SetEngines({{"Shell", "http://example.invalid/?q=%s"}});
+        WindowPtr F = NewWindow(true, true);
+        QComboBox* Box = Query(F.get());
+        QComboBox Plain;
+        Plain.setEditable(true);
+        const auto Search = [&](const QString& Text) {
+            TypeAndEnter(F.get(), Text);
+            if (Plain.count() > 50)
+                Plain.removeItem(50);
+            if (Plain.findText(Text, Qt::MatchFixedString) < 0)
+                Plain.insertItem(0, Text);
+            Plain.setEditText(Text);
+        };
+        for (int I = 0; I < 52; ++I)
+            Search(QStringLiteral("q%1").arg(I));
+        if (Picked >= 0) {
+            Box->setCurrentIndex(Picked);
+            Plain.setCurrentIndex(Picked);
+        }
+        for (int I = 52; I < 55; ++I) {
+            Search(QStringLiteral("q%1").arg(I));
+            QCOMPARE(Items(Box), Items(&Plain));
+            QCOMPARE(Box->currentIndex(), Plain.currentIndex());
+            QCOMPARE(Box->currentText(), QStringLiteral("q%1").arg(I));
+        }
+        Box->showPopup();
+        QVERIFY(zqtest::WaitFor([&] { return Box->view()->isVisible(); }));
+        QCOMPARE(Box->view()->currentIndex().row(), Plain.currentIndex());
+        Box->hidePopup();
+    }
+
     // While the user types, the entries that begin with the text (letter case aside) are
     // offered as a list to pick from, and never written into the box: Enter searches what
     // was typed, Enter on an entry picked in the list searches that entry. Once.
