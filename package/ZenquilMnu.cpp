@@ -129,8 +129,9 @@ void SearchFromEditor(int Engine) {
         return;
     // A window of its own is activated when the window manager maps it, and again when the
     // browser remakes its native window: those activations, coming a moment after the search,
-    // are given back, until a while has passed without one.
-    auto* Watch = new QObject(Editor);
+    // are given back, until a while has passed without one. The watch belongs to the window,
+    // which goes with the package: on the IDE's editor it could outlive the package's code.
+    auto* Watch = new QObject(ZenquilForm);
     auto* Quiet = new QTimer(Watch);
     Quiet->setSingleShot(true);
     QObject::connect(Quiet, &QTimer::timeout, Watch, [Watch] { Watch->deleteLater(); });
