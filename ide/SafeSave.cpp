@@ -1,9 +1,9 @@
 #include "SafeSave.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QThread>
 #include <cerrno>
 #include <cstring>
@@ -98,15 +98,28 @@ void CheckWritable(const QString& File) {
 }
 
 int RemoveStaleTemporaries(const QString& File) {
-    // The names TMemIniFile gives its temporary files: "<file>.<8 hex digits>~".
+    // The names TMemIniFile gives its temporary files: "<file>.<8 hex digits>~". Matched by
+    // hand: a pattern (or a name filter, which is one) would load the regular expression engine
+    // at every start for this alone.
     const QFileInfo Target(SaveTarget(File));
-    const QRegularExpression Temporary(
-        QStringLiteral("^%1\\.[0-9a-f]{8}~$").arg(QRegularExpression::escape(Target.fileName())));
+    const QString Prefix = Target.fileName() + QLatin1Char('.');
+    const auto IsTemporary = [&Prefix](const QString& Name) {
+        if (Name.size() != Prefix.size() + 9 || !Name.startsWith(Prefix) ||
+            !Name.endsWith(QLatin1Char('~')))
+            return false;
+        for (qsizetype I = Prefix.size(); I < Name.size() - 1; ++I) {
+            const char16_t C = Name.at(I).unicode();
+            if (!((C >= u'0' && C <= u'9') || (C >= u'a' && C <= u'f')))
+                return false;
+        }
+        return true;
+    };
     QDir Dir = Target.dir();
     int Removed = 0;
-    for (const QString& Name :
-         Dir.entryList({Target.fileName() + QStringLiteral(".*~")}, QDir::Files | QDir::Hidden))
-        if (Temporary.match(Name).hasMatch() && Dir.remove(Name))
+    for (QDirIterator It(Dir.path(), QDir::Files | QDir::Hidden); It.hasNext();) {
+        const QString Name = QFileInfo(It.next()).fileName();
+        if (IsTemporary(Name) && Dir.remove(Name))
             ++Removed;
+    }
     return Removed;
 }
