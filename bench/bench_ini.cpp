@@ -8,7 +8,9 @@
 //             reader does the whole work.
 // libinih and the plain parser fill the same order-preserving store; SimpleIni sorts its keys
 // back into load order; QSettings cannot keep the order and is there for reference only. The
-// floor is what every reader must do at least: read the file and split it into lines.
+// floor is what every reader must do at least: read the file and split it into lines. The
+// owned-strings row is what the all-keys work adds to that for any reader of this interface:
+// each key and value built as a string of its own.
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION // compiled here, with the same options as the rest
 #include <QSettings>
@@ -341,6 +343,49 @@ void RunFloor(benchmark::State& State) {
     State.counters["file_bytes"] = double(File().Bytes);
 }
 
+// What the all-keys row's interface asks of any reader beyond the floor: every key and every
+// value handed out as a string of its own, the keys of a section into one list, and the
+// round's record of the keys as every row keeps it. The places of keys and values are found
+// before the clock runs; only the strings are built.
+void RunOwnedStrings(benchmark::State& State) {
+    struct Entry {
+        std::string_view Key, Value;
+    };
+    std::ifstream In(File().Path, std::ios::binary);
+    const std::string Text{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+    std::vector<std::vector<Entry>> Sections;
+    for (size_t Pos = 0; Pos < Text.size();) {
+        size_t End = Text.find('\n', Pos);
+        if (End == std::string::npos)
+            End = Text.size();
+        const std::string_view Line(Text.data() + Pos, End - Pos);
+        if (!Line.empty() && Line[0] == '[')
+            Sections.emplace_back();
+        else if (const size_t Eq = Line.find('=');
+                 !Sections.empty() && Eq != std::string_view::npos && Line[0] != ';')
+            Sections.back().push_back({Line.substr(0, Eq), Line.substr(Eq + 1)});
+        Pos = End + 1;
+    }
+    Result Last;
+    for (auto _ : State) {
+        Result R;
+        std::vector<std::string> Keys;
+        for (const auto& S : Sections) {
+            Keys.clear();
+            Keys.reserve(S.size());
+            for (const Entry& E : S)
+                Keys.emplace_back(E.Key);
+            for (size_t I = 0; I < S.size(); ++I) {
+                R.ValueBytes += std::string(S[I].Value).size();
+                R.Keys.push_back(Keys[I]);
+            }
+        }
+        benchmark::DoNotOptimize(R.ValueBytes);
+        Last = std::move(R);
+    }
+    Check(State, Work::AllKeys, Last, false);
+}
+
 // The engine list loaded name by name, as the engine store does, and saved back.
 std::vector<std::pair<std::string, std::string>> Engines(int N) {
     std::vector<std::pair<std::string, std::string>> Out;
@@ -402,6 +447,7 @@ public:
             return It == FTimes.end() ? 0.0 : It->second;
         };
         const double Floor = Time("Floor_ReadAndSplitLines");
+        const double Strings = Time("OwnedStrings/all_keys");
         for (const char* W : {"section", "all_keys"}) {
             const double Ours = Time(std::string("TMemIniFile/") + W);
             if (Ours == 0)
@@ -417,6 +463,10 @@ public:
                 if (T > 0)
                     std::printf("  %-22s %6.2f times as fast\n", Other, T / Ours);
             }
+            if (std::string(W) == "all_keys" && Strings > 0 && Floor > 0)
+                std::printf("  owned keys and values alone %.3f ms: floor and strings %.2f times "
+                            "the floor, TMemIniFile %.3f ms beyond both\n",
+                            Strings, (Floor + Strings) / Floor, Ours - Floor - Strings);
         }
     }
 
@@ -440,6 +490,8 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("Floor_ReadAndSplitLines", RunFloor)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("OwnedStrings/all_keys", RunOwnedStrings)
         ->Unit(benchmark::kMillisecond);
     RatioReporter Reporter;
     return zqbench::RunInterleaved(argc, argv, &Reporter);
