@@ -24,10 +24,10 @@ public:
         const uint32_t Hash = uint32_t(FoldedHash(Name));
         for (size_t I = Hash & (FSlots.size() - 1);; I = (I + 1) & (FSlots.size() - 1)) {
             const TSlot& S = FSlots[I];
-            if (S.Position == Empty)
+            if (S.Taken == Empty)
                 return -1;
-            if (S.Hash == Hash && Same(S.Position, Name))
-                return int(S.Position);
+            if (S.Hash == Hash && Same(S.Taken - 1, Name))
+                return int(S.Taken - 1);
         }
     }
 
@@ -38,21 +38,23 @@ public:
         const uint32_t Hash = uint32_t(FoldedHash(Name));
         for (size_t I = Hash & (FSlots.size() - 1);; I = (I + 1) & (FSlots.size() - 1)) {
             TSlot& S = FSlots[I];
-            if (S.Position == Empty) {
-                S = {Hash, Position};
+            if (S.Taken == Empty) {
+                S = {Hash, Position + 1};
                 ++FCount;
                 return true;
             }
-            if (S.Hash == Hash && Same(S.Position, Name))
+            if (S.Hash == Hash && Same(S.Taken - 1, Name))
                 return false;
         }
     }
 
 private:
-    static constexpr uint32_t Empty = UINT32_MAX;
+    // A slot holds its position plus one, so that an empty table is all zeros and is made
+    // as cheaply as memory is cleared.
+    static constexpr uint32_t Empty = 0;
     struct TSlot {
         uint32_t Hash = 0;
-        uint32_t Position = Empty;
+        uint32_t Taken = Empty;
     };
 
     // At least MinSlots slots, a power of two; the stored hashes place the entries again.
@@ -63,10 +65,10 @@ private:
         std::vector<TSlot> Old(Size);
         Old.swap(FSlots);
         for (const TSlot& S : Old) {
-            if (S.Position == Empty)
+            if (S.Taken == Empty)
                 continue;
             size_t I = S.Hash & (Size - 1);
-            while (FSlots[I].Position != Empty)
+            while (FSlots[I].Taken != Empty)
                 I = (I + 1) & (Size - 1);
             FSlots[I] = S;
         }

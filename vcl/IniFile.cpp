@@ -427,6 +427,10 @@ struct TMemIniFile::Data {
     Section* FindSection(std::string_view Name) {
         if (LastFound >= 0 && SameBytes(Name, LastAsked))
             return &Sections[size_t(LastFound)];
+        return LookUpSection(Name);
+    }
+    // Kept apart, so that the check above stays small enough to sit in every caller.
+    __attribute__((noinline)) Section* LookUpSection(std::string_view Name) {
         const int I = SectionIndex.Find(
             Name, [this](uint32_t P, std::string_view N) { return SameText(Sections[P].Name, N); });
         if (I < 0)
@@ -1138,7 +1142,7 @@ void TMemIniFile::ReadSection(std::string_view Section, TStringList& Strings) co
     Strings.Reserve(S->KeyCount);
     // A repeated key is listed once, where it first appears.
     if (!S->Index && S->KeyCount > 8) {
-        D->BuildIndex(*S, [&](size_t, std::string_view Key) { Strings.Add(AnsiString(Key)); });
+        D->BuildIndex(*S, [&](size_t, std::string_view Key) { Strings.Add(Key); });
         return;
     }
     for (size_t I = 0; I < S->Lines.size(); ++I) {

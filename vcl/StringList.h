@@ -17,12 +17,14 @@ public:
     const AnsiString& Strings(int Index) const; // throws Exception when out of range
     void SetStrings(int Index, const AnsiString& S);
     int Add(const AnsiString& S);
-    int Add(AnsiString&& S) {
+    // The text built where the list keeps it, without a string to copy or move from.
+    int Add(std::string_view S) {
         if (FNameIndex) // kept current
-            return Append(std::move(S));
-        FLines.push_back(std::move(S));
+            return Append(AnsiString(S));
+        FLines.emplace_back(S);
         return Count() - 1;
     }
+    int Add(const char* S) { return Add(std::string_view(S)); }
     // Room for that many lines in all, so that filling a list allocates once.
     void Reserve(int Lines);
     void Insert(int Index, const AnsiString& S);
