@@ -6,7 +6,9 @@
 // The server notes each arrival on a thread of its own, as a real server in another process
 // would: work on the main thread after the request has left is not counted, work before it
 // is. Every kind starts from a settled event loop (the window's typed query already painted)
-// and waits for its page to commit before the next search.
+// and waits for its page to commit before the next search. The kinds take turns five searches
+// at a time, in random order, so that the machine's changing load falls on each alike: in
+// turns of 25, two runs on a shared machine differed by up to 11 %, in turns of five by 4 %.
 #include "BenchSupport.h"
 #include "LoopbackArrivals.h"
 #include "QtStartup.h"
@@ -165,18 +167,18 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("EnterToRequest/bare QWebEngineView", Bare)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(25)
-        ->Repetitions(40);
+        ->Iterations(5)
+        ->Repetitions(200);
     benchmark::RegisterBenchmark("EnterToRequest/TWebBrowser alone", ControlOnly)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(25)
-        ->Repetitions(40);
+        ->Iterations(5)
+        ->Repetitions(200);
     benchmark::RegisterBenchmark("EnterToRequest/Zenquil window", Zenquil)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(25)
-        ->Repetitions(40);
+        ->Iterations(5)
+        ->Repetitions(200);
     if (zqbench::RunInterleaved(argc, argv))
         return 1;
     PrintRatios();
