@@ -191,13 +191,17 @@ void PrintRatios() {
     std::printf("to exit (whole process), medians of %zu: hostide with Zenquil %.1f ms, peak RSS "
                 "%.1f MB; bare main window %.1f ms, peak RSS %.1f MB\n",
                 Samples["exit hostide"].size(), XT, XR, XB, XBR);
-    std::printf("  ratios (hostide / bare): wall %.3f, peak RSS %.3f\n", XT / XB, XR / XBR);
+    std::printf("  ratios (hostide / bare): wall %.3f, peak RSS %.3f (targets: at most 1.10 and "
+                "1.05)\n",
+                XT / XB, XR / XBR);
     const double AT = Of("exit hostide-again", &TSample::Ms);
     const double AR = Of("exit hostide-again", &TSample::RssMb);
     std::printf("to exit again (the files of an earlier run, unchanged), medians of %zu: hostide "
                 "with Zenquil %.1f ms, peak RSS %.1f MB\n",
                 Samples["exit hostide-again"].size(), AT, AR);
-    std::printf("  ratios (hostide / bare): wall %.3f, peak RSS %.3f\n", AT / XB, AR / XBR);
+    std::printf("  ratios (hostide / bare): wall %.3f, peak RSS %.3f (targets: at most 1.10 and "
+                "1.05)\n",
+                AT / XB, AR / XBR);
     std::printf("web engine mapped at ready: %s\n", WebEngineSeen ? "YES (fault)" : "no");
 }
 
