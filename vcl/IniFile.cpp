@@ -340,7 +340,7 @@ struct TMemIniFile::Data {
     std::string_view Text(const Line& L) const {
         if (L.Owned)
             return L.Len ? std::string_view(Written[L.Off]) : std::string_view();
-        return std::string_view(Buf).substr(L.Off, L.Len);
+        return std::string_view(Buf.data() + L.Off, L.Len); // in the buffer by construction
     }
 
     // A slot for a line's text, empty.
@@ -392,8 +392,13 @@ struct TMemIniFile::Data {
         L.Len = uint32_t(Own.size());
         return L;
     }
-    std::string_view RawKey(const Line& L) const { return Text(L).substr(L.KeyBeg, L.KeyLen); }
-    std::string_view RawValue(const Line& L) const { return Text(L).substr(L.ValBeg, L.ValLen); }
+    // Within the line by construction.
+    std::string_view RawKey(const Line& L) const {
+        return std::string_view(Text(L).data() + L.KeyBeg, L.KeyLen);
+    }
+    std::string_view RawValue(const Line& L) const {
+        return std::string_view(Text(L).data() + L.ValBeg, L.ValLen);
+    }
     std::string Key(const Line& L) const {
         const std::string_view R = RawKey(L);
         return L.KeyPlain ? std::string(R) : Decode(R, Field::Key);
