@@ -639,10 +639,9 @@ void TZenquilForm::btnSearchClick(QObject*) {
         }
     }
     if (cmbxQuery->count() > 50) {
-        // The entry at the bound is the current one once a box that started empty has had 50
-        // queries: Qt's first entry becomes current and every insert above moves it down.
-        // Removing it would make the entry above current, which puts that entry's text into
-        // the edit and filters the completer again. Taking the entry above into its place
+        // The entry at the bound can be the current one (the user picked it, or a restored
+        // list). Removing it would make the entry above current, which puts that entry's text
+        // into the edit and filters the completer again. Taking the entry above into its place
         // and removing that one leaves the same entries with the same one current.
         if (cmbxQuery->currentIndex() == 50) {
             cmbxQuery->setItemText(50, cmbxQuery->itemText(49));
@@ -651,10 +650,18 @@ void TZenquilForm::btnSearchClick(QObject*) {
             cmbxQuery->removeItem(50);
         }
     }
-    if (IndexOfText(cmbxQuery, QueryText) < 0)
+    int Entry = IndexOfText(cmbxQuery, QueryText);
+    if (Entry < 0) {
         cmbxQuery->insertItem(0, QueryText);
-    // Qt's combo box puts an item's text into the edit when its current item goes or the
-    // first item arrives; the query stays what the user typed.
+        Entry = 0;
+    }
+    // The query's entry is the current one, so the drop-down opens on it. Left to Qt, the
+    // first entry a box ever got stays current while every insert above moves it down: the
+    // list opened scrolled to the oldest query.
+    if (cmbxQuery->currentIndex() != Entry)
+        cmbxQuery->setCurrentIndex(Entry);
+    // Qt's combo box puts an item's text into the edit when its current item changes; the
+    // query stays what the user typed (an entry may differ from it in letter case).
     if (cmbxQuery->currentText() != QueryText)
         cmbxQuery->setEditText(QueryText);
 

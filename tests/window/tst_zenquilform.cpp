@@ -613,8 +613,9 @@ private slots:
     }
 
     // Searching past the bound keeps what plain removal of the 51st entry and insertion at the
-    // top give: the same entries, the same one current (where the drop-down opens) and the
-    // query in the edit, in a box that started empty and after the user picked an entry.
+    // top give: the same entries, and the query in the edit, in a box that started empty and
+    // after the user picked an entry. The query's entry is the current one, so the drop-down
+    // opens on it, at the top (it opened scrolled to the oldest query before).
     void queryHistoryPastTheBound_data() {
         QTest::addColumn<int>("Picked"); // entry chosen from the list before the last searches
         QTest::newRow("started empty") << -1;
@@ -645,15 +646,21 @@ private slots:
             Box->setCurrentIndex(Picked);
             Plain.setCurrentIndex(Picked);
         }
-        for (int I = 52; I < 55; ++I) {
-            Search(QStringLiteral("q%1").arg(I));
+        // New queries, then one the list holds in other letter case.
+        for (const QString& Text : {QStringLiteral("q52"), QStringLiteral("q53"),
+                                    QStringLiteral("q54"), QStringLiteral("Q40")}) {
+            Search(Text);
             QCOMPARE(Items(Box), Items(&Plain));
-            QCOMPARE(Box->currentIndex(), Plain.currentIndex());
-            QCOMPARE(Box->currentText(), QStringLiteral("q%1").arg(I));
+            QCOMPARE(Box->currentIndex(), Plain.findText(Text, Qt::MatchFixedString));
+            QCOMPARE(Box->currentText(), Text);
+            QCOMPARE(Box->lineEdit()->selectedText(), Text);
         }
+        Search(QStringLiteral("q55"));
         Box->showPopup();
         QVERIFY(zqtest::WaitFor([&] { return Box->view()->isVisible(); }));
-        QCOMPARE(Box->view()->currentIndex().row(), Plain.currentIndex());
+        QCOMPARE(Box->view()->currentIndex().row(), 0);
+        const QModelIndex Top = Box->view()->model()->index(0, 0);
+        QVERIFY(Box->view()->viewport()->rect().contains(Box->view()->visualRect(Top)));
         Box->hidePopup();
     }
 
