@@ -55,15 +55,13 @@ class Driver:
     def open_from_menu(self):
         """Tools > Web search... from the keyboard: Alt+T, then the item's accelerator."""
         self.s.open_menu("alt+t", "w")
-        win = self.s.wait_window(TITLE)
-        self.s.wait_active(win, "the Web Search window opened from the menu")
+        win = self.s.wait_active_window(TITLE, "the Web Search window opened from the menu")
         return win
 
     def focus_from_window_menu(self):
         """Window > Web Search (the last item) from the keyboard."""
         self.s.open_menu("alt+w", "Up", "Return")
-        win = self.s.wait_window(TITLE)
-        self.s.wait_active(win, "the Web Search window chosen in the Window menu")
+        win = self.s.wait_active_window(TITLE, "the Web Search window chosen in the Window menu")
         return win
 
     def back_in_window(self, win, after):
@@ -475,6 +473,10 @@ def main():
         run_suggestions(session)
 
     def print_output(session):
+        try:
+            session.screenshot("root", os.path.join(session.dir, "failure.png"))
+        except Failure:
+            pass
         for label in ("run1", "run2", "run3", "run4", "run5", "run6"):
             path = os.path.join(session.dir, label + ".err")
             if os.path.exists(path):

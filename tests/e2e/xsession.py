@@ -543,6 +543,16 @@ class Session:
     def wait_active(self, win, what, timeout=10):
         wait_for(lambda: self.active() == win, timeout, "%s to be the active window" % what)
 
+    def wait_active_window(self, name, what, timeout=10):
+        """The window titled name once it is the active one. A window the IDE moves into a
+        frame of its own (a dock) goes through more than one X window on its way up, so the
+        first one seen with that title need not be the one that ends up active."""
+        def active_titled():
+            win = self.active()
+            return win if win is not None and win in self.windows(name) else None
+
+        return wait_for(active_titled, timeout, "%s to be the active window" % what)
+
     def geometry(self, win):
         """Client area of a window on the screen: x, y, width, height."""
         out = self.run(["xwininfo", "-id", str(win)])
