@@ -544,9 +544,10 @@ class Session:
         wait_for(lambda: self.active() == win, timeout, "%s to be the active window" % what)
 
     def wait_active_window(self, name, what, timeout=10):
-        """The window titled name once it is the active one. A window the IDE moves into a
-        frame of its own (a dock) goes through more than one X window on its way up, so the
-        first one seen with that title need not be the one that ends up active."""
+        """The window titled name once it is the active one. A window can go through more
+        than one X window on its way up (Qt makes a new native window when, for one, the web
+        view first shows in it), so the first one seen with that title need not be the one
+        that ends up active."""
         def active_titled():
             win = self.active()
             return win if win is not None and win in self.windows(name) else None
