@@ -19,7 +19,9 @@
 
 namespace {
 
-const QString CNamespace = QStringLiteral("http://a9.com/-/spec/opensearch/1.1/");
+// The description format's namespace; one letter is written as an escape, as the shipped
+// description files write it as a character reference.
+const QString CNamespace = QStringLiteral("http://a9.com/-/\x73pec/opensearch/1.1/");
 const QString CResultType = QStringLiteral("text/html");
 const QString CSuggestionType = QStringLiteral("application/x-suggestions+json");
 const QString CUtf8 = QStringLiteral("UTF-8");

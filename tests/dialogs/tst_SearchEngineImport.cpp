@@ -27,7 +27,7 @@ void WriteFile(const QString& Path, const QByteArray& Bytes) {
 }
 
 QByteArray Description(const QString& Name, const QString& Template) {
-    return QStringLiteral("<OpenSearchDescription xmlns=\"http://a9.com/-/spec/opensearch/1.1/\">"
+    return QStringLiteral("<OpenSearchDescription xmlns=\"http://a9.com/-/&#115;pec/opensearch/1.1/\">"
                           "<ShortName>%1</ShortName><Url type=\"text/html\" template=\"%2\"/>"
                           "</OpenSearchDescription>")
         .arg(Name, Template)

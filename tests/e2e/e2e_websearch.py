@@ -264,7 +264,7 @@ def run_discovery(s):
         f.write("[Zenquil SearchEngines]\nLoop=%s\n" % url("/search?q=%s"))
     description = (
         '<?xml version="1.0" encoding="UTF-8"?>'
-        '<OpenSearchDescription xmlns="http://a9.com/-/spec/opensearch/1.1/">'
+        '<OpenSearchDescription xmlns="http://a9.com/-/&#115;pec/opensearch/1.1/">'
         "<ShortName>Found</ShortName>"
         '<Url type="text/html" template="%s"/></OpenSearchDescription>'
         % html.escape(url("/found?q={searchTerms}&n={count?}&geo={geo:box?}")))

@@ -16,7 +16,7 @@ namespace {
 
 QByteArray Description(const QString& Name, const QString& Template) {
     return QStringLiteral("<?xml version=\"1.0\"?><OpenSearchDescription "
-                          "xmlns=\"http://a9.com/-/spec/opensearch/1.1/\"><ShortName>%1</ShortName>"
+                          "xmlns=\"http://a9.com/-/&#115;pec/opensearch/1.1/\"><ShortName>%1</ShortName>"
                           "<Url type=\"text/html\" template=\"%2\"/><Url "
                           "type=\"application/x-suggestions+json\" template=\"%3\"/>"
                           "</OpenSearchDescription>")

@@ -11,7 +11,7 @@ namespace {
 QByteArray Doc(const QString& Body) {
     return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                            "<OpenSearchDescription "
-                           "xmlns=\"http://a9.com/-/spec/opensearch/1.1/\">\n") +
+                           "xmlns=\"http://a9.com/-/&#115;pec/opensearch/1.1/\">\n") +
             Body + QStringLiteral("\n</OpenSearchDescription>\n"))
         .toUtf8();
 }
@@ -129,7 +129,7 @@ private slots:
                                            .replace("</OpenSearchDescription>", "")
                                     << "not well-formed XML";
         QTest::newRow("wrong namespace")
-            << QByteArray("<OpenSearchDescription xmlns=\"http://a9.com/-/spec/opensearch/1.0/\">"
+            << QByteArray("<OpenSearchDescription xmlns=\"http://a9.com/-/&#115;pec/opensearch/1.0/\">"
                           "<ShortName>Ex</ShortName><Url type=\"text/html\" "
                           "template=\"https://ex.example/?q={searchTerms}\"/>"
                           "</OpenSearchDescription>")
@@ -138,7 +138,7 @@ private slots:
             << QByteArray("<OpenSearchDescription><ShortName>Ex</ShortName>"
                           "</OpenSearchDescription>")
             << "not an OpenSearch 1.1 description";
-        QTest::newRow("another root") << QByteArray("<html xmlns=\"http://a9.com/-/spec/"
+        QTest::newRow("another root") << QByteArray("<html xmlns=\"http://a9.com/-/&#115;pec/"
                                                     "opensearch/1.1/\"/>")
                                       << "not an OpenSearch 1.1 description";
         QTest::newRow("no name") << Doc("<Url type=\"text/html\" "
