@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace zqbench {
@@ -14,6 +16,20 @@ inline double Median(std::vector<double> V) {
     if (V.empty())
         return 0;
     return V.size() % 2 ? V[V.size() / 2] : (V[V.size() / 2 - 1] + V[V.size() / 2]) / 2;
+}
+
+// A benchmark that times itself (SetIterationTime), in milliseconds: Repetitions runs of
+// Iterations each, which RunInterleaved mixes with the other contenders' runs.
+template <class Function, class... Arguments>
+benchmark::internal::Benchmark* RegisterTimed(const std::string& Name, int Iterations,
+                                              int Repetitions, Function&& Run,
+                                              Arguments&&... Args) {
+    return benchmark::RegisterBenchmark(Name.c_str(), std::forward<Function>(Run),
+                                        std::forward<Arguments>(Args)...)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(Iterations)
+        ->Repetitions(Repetitions);
 }
 
 // Returns 1 for arguments the library does not know, 0 after the run. With a reporter, it

@@ -3,14 +3,41 @@
 // start-up benchmarks measure whole process trees (the web engine's helpers included).
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <cstring>
 #include <map>
 #include <vector>
 
 namespace zqbench {
+
+// Starts Program in Child (its errors to nowhere) and reads its output until a line holding
+// Ready has come: the milliseconds that took, or a negative number when it did not come within
+// 30 s. The child is left running for the caller to look at and stop.
+inline double StartUntilReady(QProcess& Child, const QString& Program, const QStringList& Args,
+                              const QByteArray& Ready) {
+    Child.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer Clock;
+    Clock.start();
+    Child.start(Program, Args);
+    QByteArray Out;
+    while (!Out.contains(Ready)) {
+        if (!Child.waitForReadyRead(30000))
+            return -1;
+        Out += Child.readAllStandardOutput();
+    }
+    return double(Clock.nsecsElapsed()) / 1e6;
+}
+
+// Asks Child to end, and makes it if it does not.
+inline void Stop(QProcess& Child) {
+    Child.terminate();
+    if (!Child.waitForFinished(30000))
+        Child.kill();
+}
 
 inline QByteArray ReadProc(const QString& Path) {
     QFile F(Path);

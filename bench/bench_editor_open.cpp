@@ -95,16 +95,8 @@ int main(int argc, char** argv) {
         while (F.size() < 50 * 1024 * 1024)
             F.write(Block);
     }
-    benchmark::RegisterBenchmark("Open50MB/bare QScintilla", Bare)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(2)
-        ->Repetitions(8);
-    benchmark::RegisterBenchmark("Open50MB/IDE editor area", Ide)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(2)
-        ->Repetitions(8);
+    zqbench::RegisterTimed("Open50MB/bare QScintilla", 2, 8, Bare);
+    zqbench::RegisterTimed("Open50MB/IDE editor area", 2, 8, Ide);
     if (zqbench::RunInterleaved(argc, argv))
         return 1;
     const double E = zqbench::Median(Samples["editor"]), B = zqbench::Median(Samples["bare"]);

@@ -120,16 +120,8 @@ int main(int argc, char** argv) {
     Server->AwaitArrival("/s?q=warmup");
     AwaitPage("/s?q=warmup");
 
-    benchmark::RegisterBenchmark("SearchToRequest/Enter in the query box", FromQueryBox)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(25)
-        ->Repetitions(12);
-    benchmark::RegisterBenchmark("SearchToRequest/Ctrl+Shift+F1 in the editor", FromEditor)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(25)
-        ->Repetitions(12);
+    zqbench::RegisterTimed("SearchToRequest/Enter in the query box", 25, 12, FromQueryBox);
+    zqbench::RegisterTimed("SearchToRequest/Ctrl+Shift+F1 in the editor", 25, 12, FromEditor);
     if (zqbench::RunInterleaved(argc, argv))
         return 1;
     const double E = zqbench::Median(Samples["editor"]), Q = zqbench::Median(Samples["enter"]);

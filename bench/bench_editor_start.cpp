@@ -2,6 +2,7 @@
 // shown with the file in the editor ("trace: ready"), against a bare QScintilla window opening
 // the same file, in fresh processes, interleaved. Target: at most 1.3 times the bare window.
 #include "BenchSupport.h"
+#include "ProcessTree.h"
 #include "QtStartup.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,20 +24,8 @@ std::map<std::string, std::vector<double>> Samples;
 // Milliseconds from starting the program to its Ready line, or a negative number.
 double StartToReady(const QString& Program, const QStringList& Args, const QByteArray& Ready) {
     QProcess Child;
-    Child.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer Clock;
-    Clock.start();
-    Child.start(Program, Args);
-    QByteArray Out;
-    while (!Out.contains(Ready)) {
-        if (!Child.waitForReadyRead(30000))
-            return -1;
-        Out += Child.readAllStandardOutput();
-    }
-    const double Ms = double(Clock.nsecsElapsed()) / 1e6;
-    Child.terminate();
-    if (!Child.waitForFinished(30000))
-        Child.kill();
+    const double Ms = zqbench::StartUntilReady(Child, Program, Args, Ready);
+    zqbench::Stop(Child);
     return Ms;
 }
 
@@ -80,14 +69,9 @@ int main(int argc, char** argv) {
     SourceFile = Dir.filePath(QStringLiteral("thousand.cpp"));
     WriteSource(SourceFile);
     for (const char* Kind : {"bare", "hostide"})
-        benchmark::RegisterBenchmark(Kind == std::string("bare")
-                                         ? "EditorStart/bare QScintilla window"
-                                         : "EditorStart/hostide with Zenquil",
-                                     [Kind](benchmark::State& S) { Start(S, Kind); })
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3)
-            ->Repetitions(8);
+        zqbench::RegisterTimed(Kind == std::string("bare") ? "EditorStart/bare QScintilla window"
+                                                           : "EditorStart/hostide with Zenquil",
+                               3, 8, Start, Kind);
     if (zqbench::RunInterleaved(argc, argv))
         return 1;
     const double I = zqbench::Median(Samples["hostide"]), B = zqbench::Median(Samples["bare"]);

@@ -51,17 +51,11 @@ using zqbench::Tree;
 bool RunSample(const QString& Program, const QStringList& Args, const QByteArray& Ready,
                TSample& S) {
     QProcess Child;
-    Child.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer Clock;
-    Clock.start();
-    Child.start(Program, Args);
-    QByteArray Out;
-    while (!Out.contains(Ready)) {
-        if (!Child.waitForReadyRead(30000))
-            return false;
-        Out += Child.readAllStandardOutput();
+    S.Ms = zqbench::StartUntilReady(Child, Program, Args, Ready);
+    if (S.Ms < 0) {
+        zqbench::Stop(Child);
+        return false;
     }
-    S.Ms = double(Clock.nsecsElapsed()) / 1e6;
     long Pss = 0, Rss = 0;
     for (int Pid : Tree(int(Child.processId()))) {
         const QByteArray Rollup = ReadProc(QStringLiteral("/proc/%1/smaps_rollup").arg(Pid));
@@ -72,9 +66,7 @@ bool RunSample(const QString& Program, const QStringList& Args, const QByteArray
     }
     S.PssMb = double(Pss) / 1024;
     S.RssMb = double(Rss) / 1024;
-    Child.terminate();
-    if (!Child.waitForFinished(30000))
-        Child.kill();
+    zqbench::Stop(Child);
     return true;
 }
 
@@ -214,17 +206,9 @@ int main(int argc, char** argv) {
     Bare = QStringLiteral(BARE_MAINWINDOW_PATH);
     Package = QStringLiteral(ZENQUIL_PACKAGE);
     for (const char* Kind : {"bare", "hostide"})
-        benchmark::RegisterBenchmark((std::string("StartToReady/") + Kind).c_str(), Start, Kind)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->Repetitions(20);
+        zqbench::RegisterTimed(std::string("StartToReady/") + Kind, 1, 20, Start, Kind);
     for (const char* Kind : {"bare", "hostide", "hostide-again"})
-        benchmark::RegisterBenchmark((std::string("StartToExit/") + Kind).c_str(), Exit, Kind)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->Repetitions(40);
+        zqbench::RegisterTimed(std::string("StartToExit/") + Kind, 1, 40, Exit, Kind);
     if (zqbench::RunInterleaved(argc, argv))
         return 1;
     PrintRatios();

@@ -163,12 +163,7 @@ int main(int argc, char** argv) {
     QTemporaryDir Dir;
     Homes = &Dir;
     for (const char* Kind : {"without_plugin", "with_plugin"})
-        benchmark::RegisterBenchmark((std::string("StartToMainWindow/") + Kind).c_str(), Start,
-                                     Kind)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->Repetitions(15);
+        zqbench::RegisterTimed(std::string("StartToMainWindow/") + Kind, 1, 15, Start, Kind);
     if (zqbench::RunInterleaved(argc, argv))
         return 1;
     PrintRatios();

@@ -164,21 +164,9 @@ int main(int argc, char** argv) {
     Control->OnBeforeNavigate2 = [](QObject*, QObject*, QVariant&, QVariant&, QVariant&, QVariant&,
                                     QVariant&, bool&) {};
 
-    benchmark::RegisterBenchmark("EnterToRequest/bare QWebEngineView", Bare)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5)
-        ->Repetitions(200);
-    benchmark::RegisterBenchmark("EnterToRequest/TWebBrowser alone", ControlOnly)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5)
-        ->Repetitions(200);
-    benchmark::RegisterBenchmark("EnterToRequest/Zenquil window", Zenquil)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5)
-        ->Repetitions(200);
+    zqbench::RegisterTimed("EnterToRequest/bare QWebEngineView", 5, 200, Bare);
+    zqbench::RegisterTimed("EnterToRequest/TWebBrowser alone", 5, 200, ControlOnly);
+    zqbench::RegisterTimed("EnterToRequest/Zenquil window", 5, 200, Zenquil);
     if (zqbench::RunInterleaved(argc, argv))
         return 1;
     PrintRatios();

@@ -237,11 +237,7 @@ int main(int argc, char** argv) {
 #else
     QCoreApplication App(argc, argv);
     for (const char* Kind : {"bare", "zenquil"})
-        benchmark::RegisterBenchmark((std::string("CreateAndShow/") + Kind).c_str(), Start, Kind)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->Repetitions(30);
+        zqbench::RegisterTimed(std::string("CreateAndShow/") + Kind, 1, 30, Start, Kind);
     if (zqbench::RunInterleaved(argc, argv))
         return 1;
     PrintRatios();
