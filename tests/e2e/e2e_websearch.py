@@ -52,6 +52,17 @@ class Driver:
         self.s.wait_active(main, "the IDE's main window", 20)
         return main
 
+    def fresh_files(self, name, settings, page):
+        """A run of its own: settings and desktop files named after it (the settings holding
+        settings, the desktop none yet), the server answering with page, no requests yet."""
+        self.s.settings = os.path.join(self.s.dir, name + ".ini")
+        self.s.desktop = os.path.join(self.s.dir, name + ".dsk")
+        with open(self.s.settings, "w", encoding="utf-8") as f:
+            f.write(settings)
+        self.s.server.page = page
+        with self.s.server.lock:
+            self.s.server.requests.clear()
+
     def open_from_menu(self):
         """Tools > Web search... from the keyboard: Alt+T, then the item's accelerator."""
         self.s.open_menu("alt+t", "w")
@@ -258,19 +269,14 @@ def run_discovery(s):
     a keyword in the editor, and a search with that keyword reaches it."""
     d = Driver(s)
     url = s.server.url
-    s.settings = os.path.join(s.dir, "discovery.ini")
-    s.desktop = os.path.join(s.dir, "discovery.dsk")
-    with open(s.settings, "w", encoding="utf-8") as f:
-        f.write("[Zenquil SearchEngines]\nLoop=%s\n" % url("/search?q=%s"))
     description = (
         '<?xml version="1.0" encoding="UTF-8"?>'
         '<OpenSearchDescription xmlns="http://a9.com/-/&#115;pec/opensearch/1.1/">'
         "<ShortName>Found</ShortName>"
         '<Url type="text/html" template="%s"/></OpenSearchDescription>'
         % html.escape(url("/found?q={searchTerms}&n={count?}&geo={geo:box?}")))
-    s.server.page = lambda path: offering_page(path, description)
-    with s.server.lock:
-        s.server.requests.clear()
+    d.fresh_files("discovery", "[Zenquil SearchEngines]\nLoop=%s\n" % url("/search?q=%s"),
+                  lambda path: offering_page(path, description))
 
     log("third run of hostide, a fresh desktop, a page that offers an engine")
     ide = s.start_ide("run3")
@@ -327,15 +333,11 @@ def run_suggestions(s):
     what is searched."""
     d = Driver(s)
     url = s.server.url
-    s.settings = os.path.join(s.dir, "suggestions.ini")
-    s.desktop = os.path.join(s.dir, "suggestions.dsk")
-    with open(s.settings, "w", encoding="utf-8") as f:
-        f.write("[Zenquil SearchEngines]\nLoop=%s\n" % url("/search?q=%s"))
-        f.write("[Zenquil Search Engine Suggestions]\nLoop=%s\n" % url("/suggest?q=%s"))
-        f.write("[Zenquil Search Engine Suggestions On]\nLoop=1\n")
-    s.server.page = suggesting_page
-    with s.server.lock:
-        s.server.requests.clear()
+    d.fresh_files("suggestions",
+                  "[Zenquil SearchEngines]\nLoop=%s\n" % url("/search?q=%s")
+                  + "[Zenquil Search Engine Suggestions]\nLoop=%s\n" % url("/suggest?q=%s")
+                  + "[Zenquil Search Engine Suggestions On]\nLoop=1\n",
+                  suggesting_page)
 
     log("a run of hostide with an engine that suggests")
     ide = s.start_ide("run6")
@@ -373,17 +375,11 @@ def run_editor(s):
     and the query are back."""
     d = Driver(s)
     url = s.server.url
-    s.settings = os.path.join(s.dir, "editor.ini")
-    s.desktop = os.path.join(s.dir, "editor.dsk")
-    with open(s.settings, "w", encoding="utf-8") as f:
-        f.write("[Zenquil SearchEngines]\nLoop=%s\nSecond=%s\n"
-                % (url("/search?q=%s"), url("/second?q=%s")))
+    d.fresh_files("editor", "[Zenquil SearchEngines]\nLoop=%s\nSecond=%s\n"
+                  % (url("/search?q=%s"), url("/second?q=%s")), xsession.results_page)
     source = os.path.join(s.dir, "lookup.cpp")
     with open(source, "w", encoding="utf-8") as f:
         f.write("int alpha = 1;\nint needle_word = 2;\nreturn beta;\n")
-    s.server.page = xsession.results_page
-    with s.server.lock:
-        s.server.requests.clear()
 
     log("fourth run of hostide, with a file to edit")
     ide = s.start_ide("run4", [source])
