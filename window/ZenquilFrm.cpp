@@ -638,18 +638,8 @@ void TZenquilForm::btnSearchClick(QObject*) {
             cmbxEngines->setCurrentIndex(Engine);
         }
     }
-    if (cmbxQuery->count() > 50) {
-        // The entry at the bound can be the current one (the user picked it, or a restored
-        // list). Removing it would make the entry above current, which puts that entry's text
-        // into the edit and filters the completer again. Taking the entry above into its place
-        // and removing that one leaves the same entries with the same one current.
-        if (cmbxQuery->currentIndex() == 50) {
-            cmbxQuery->setItemText(50, cmbxQuery->itemText(49));
-            cmbxQuery->removeItem(49);
-        } else {
-            cmbxQuery->removeItem(50);
-        }
-    }
+    if (cmbxQuery->count() > 50)
+        cmbxQuery->removeItem(50);
     int Entry = IndexOfText(cmbxQuery, QueryText);
     if (Entry < 0) {
         cmbxQuery->insertItem(0, QueryText);
