@@ -16,8 +16,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include "Form.h"
 #include "IniFile.h"
@@ -260,6 +264,26 @@ void LoopbackServer::ClearRequests() {
     FRequests.clear();
     FAbandoned.clear();
     FIconRequests.clear();
+}
+
+RefusingPort::RefusingPort() {
+    FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t Length = sizeof Address;
+    if (FSocket < 0 || ::bind(FSocket, reinterpret_cast<sockaddr*>(&Address), Length) != 0 ||
+        ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&Address), &Length) != 0)
+        qFatal("no loopback port to refuse connections on");
+    FPort = ntohs(Address.sin_port);
+}
+
+RefusingPort::~RefusingPort() {
+    ::close(FSocket);
+}
+
+QString RefusingPort::Url(const QString& Path) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(Path);
 }
 
 RecordingOpener::RecordingOpener() : FOldPath(qgetenv("PATH")) {

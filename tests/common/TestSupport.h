@@ -103,6 +103,23 @@ private:
     QStringList FRequests, FIconRequests, FAbandoned;
 };
 
+// A loopback port where connections are refused: a socket bound to it that never listens. The
+// port stays taken while this lives, so no other program (a test running beside this one) can
+// start listening on it between choosing it and connecting.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    quint16 Port() const { return FPort; }
+    QString Url(const QString& Path) const;
+
+private:
+    int FSocket = -1;
+    quint16 FPort = 0;
+};
+
 // A recording xdg-open first on PATH: every call appends its arguments, one line per call,
 // NUL-separated, to a log file. Restores PATH when destroyed.
 class RecordingOpener {

@@ -54,16 +54,10 @@ private slots:
     }
 
     void refusedConnectionSaysWhy() {
-        quint16 Port = 0;
-        {
-            QTcpServer Closed;
-            QVERIFY(Closed.listen(QHostAddress::LocalHost));
-            Port = Closed.serverPort();
-        }
+        const zqtest::RefusingPort Closed;
         TFetchSession Session;
         std::optional<TFetchAnswer> Got;
-        Session.Get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(Port)), {},
-                    [&](const TFetchAnswer& A) { Got = A; });
+        Session.Get(QUrl(Closed.Url("/")), {}, [&](const TFetchAnswer& A) { Got = A; });
         QVERIFY(zqtest::WaitFor([&] { return Got.has_value(); }));
         QCOMPARE(int(Got->Status), int(TFetchAnswer::Failed));
         QVERIFY2(!Got->Error.isEmpty(), "no reason given");

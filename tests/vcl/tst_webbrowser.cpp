@@ -280,10 +280,10 @@ private slots:
         };
         QString Url;
         std::unique_ptr<zqtest::LoopbackServer> Tls;
+        std::unique_ptr<zqtest::RefusingPort> Closed;
         if (Case == "refused") {
-            QTcpServer Closed;
-            QVERIFY(Closed.listen(QHostAddress::LocalHost, 0));
-            Url = QStringLiteral("http://127.0.0.1:%1/gone").arg(Closed.serverPort());
+            Closed = std::make_unique<zqtest::RefusingPort>();
+            Url = Closed->Url("/gone");
         } else {
             Tls = std::make_unique<zqtest::LoopbackServer>(true);
             Url = Tls->Url("/secret");

@@ -193,11 +193,10 @@ private slots:
         if (Certificate) {
             Tls = std::make_unique<zqtest::LoopbackServer>(true);
             Url = Tls->Url("/secure");
-        } else {
-            QTcpServer Closed;
-            QVERIFY(Closed.listen(QHostAddress::LocalHost, 0));
-            Url = QStringLiteral("http://127.0.0.1:%1/down").arg(Closed.serverPort());
         }
+        const zqtest::RefusingPort Closed;
+        if (!Certificate)
+            Url = Closed.Url("/down");
         F->FWebBrowser->Navigate(Url);
         QVERIFY(zqtest::WaitFor([&] { return !Messages.empty(); }));
         QCOMPARE(Messages.size(), size_t(1));
