@@ -51,7 +51,6 @@ TEditorArea::TEditorArea(QWidget* Parent) : QWidget(Parent) {
     FTabs->setMovable(true);
     FTabs->setUsesScrollButtons(true);
     Layout->addWidget(FTabs, 1);
-    FWatcher = new QFileSystemWatcher(this);
 
     connect(FTabs, &QTabWidget::tabCloseRequested, this,
             [this](int Index) { CloseTab(Tab(Index)); });
@@ -59,15 +58,22 @@ TEditorArea::TEditorArea(QWidget* Parent) : QWidget(Parent) {
         UpdateActions();
         emit CurrentChanged();
     });
+}
+
+TEditorArea::~TEditorArea() = default;
+
+QFileSystemWatcher* TEditorArea::Watcher() {
+    if (FWatcher)
+        return FWatcher;
+    FWatcher = new QFileSystemWatcher(this);
     connect(FWatcher, &QFileSystemWatcher::fileChanged, this, [this](const QString& Path) {
         if (!FChangedOnDisk.contains(Path))
             FChangedOnDisk << Path;
         // A program that saves in several steps is done before the file is looked at.
         QTimer::singleShot(150, this, &TEditorArea::CheckDisk);
     });
+    return FWatcher;
 }
-
-TEditorArea::~TEditorArea() = default;
 
 TFindBar* TEditorArea::FindBar() {
     if (FFindBar)
@@ -283,8 +289,8 @@ TEditorTab* TEditorArea::NewFile() {
 
 void TEditorArea::Watch(TEditorTab* T) {
     if (!T->FileName().isEmpty() && QFileInfo::exists(T->FileName()) &&
-        !FWatcher->files().contains(T->FileName()))
-        FWatcher->addPath(T->FileName());
+        !Watcher()->files().contains(T->FileName()))
+        Watcher()->addPath(T->FileName());
 }
 
 bool TEditorArea::Save(TEditorTab* T) {
@@ -326,7 +332,7 @@ bool TEditorArea::SaveAs(TEditorTab* T) {
         Tell(Error, true);
         return false;
     }
-    if (!Old.isEmpty() && Old != T->FileName())
+    if (FWatcher && !Old.isEmpty() && Old != T->FileName())
         FWatcher->removePath(Old);
     Watch(T);
     UpdateTitle(T);
@@ -348,7 +354,7 @@ bool TEditorArea::CloseTab(TEditorTab* T) {
     }
     delete T;
     // Watched again, only what is still open.
-    if (!FWatcher->files().isEmpty())
+    if (FWatcher && !FWatcher->files().isEmpty())
         FWatcher->removePaths(FWatcher->files());
     for (int I = 0; I < Count(); ++I)
         Watch(Tab(I));
@@ -411,8 +417,8 @@ void TEditorArea::CheckDisk() {
     while (!FChangedOnDisk.isEmpty()) {
         const QString Path = FChangedOnDisk.takeFirst();
         // A file replaced by a rename is a new file to the watcher.
-        if (QFileInfo::exists(Path) && !FWatcher->files().contains(Path))
-            FWatcher->addPath(Path);
+        if (QFileInfo::exists(Path) && !Watcher()->files().contains(Path))
+            Watcher()->addPath(Path);
         TEditorTab* T = FindTab(Path);
         if (!T || !T->ChangedOnDisk())
             continue; // our own save, or the same bytes put back

@@ -76,10 +76,12 @@ private:
     bool ReloadTab(TEditorTab* Tab);
     void Tell(const QString& Text, bool Error) const;
     TEditorTab* FindTab(const QString& FileName) const;
+    // Made with the first file that has a name: an untitled text has nothing to watch.
+    QFileSystemWatcher* Watcher();
 
     QTabWidget* FTabs;
     TFindBar* FFindBar = nullptr;
-    QFileSystemWatcher* FWatcher;
+    QFileSystemWatcher* FWatcher = nullptr;
     QStringList FChangedOnDisk; // files the watcher reported, checked once the events settle
     bool FAskingAboutDisk = false;
     QStringList FRecent;
