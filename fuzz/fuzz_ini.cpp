@@ -1,8 +1,10 @@
 // Parse, write, parse again: the second reading holds exactly what the first did. Then every
-// text read is written into a fresh file, which must give it back byte for byte.
+// text read is written into a fresh file, which must give it back byte for byte. One pass over
+// each section gives what listing its keys and reading each gives, whatever was done before.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "IniFile.h"
@@ -23,13 +25,33 @@ Model Read(const TMemIniFile& Ini) {
     }
     return M;
 }
-}  // namespace
+
+// The same model from one pass over each section: it must equal what listing and reading
+// give, on a file indexed by the listing (as Read leaves it) and on a fresh one.
+Model Visit(const TMemIniFile& Ini) {
+    Model M;
+    TStringList Sections;
+    Ini.ReadSections(Sections);
+    for (const auto& S : Sections.Lines()) {
+        auto& Entry = M.emplace_back(S, decltype(M)::value_type::second_type{});
+        Ini.ForEachEntry(S, [&](std::string_view K, std::string_view V) {
+            Entry.second.emplace_back(std::string(K), std::string(V));
+        });
+    }
+    return M;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const std::string Text(reinterpret_cast<const char*>(Data), Size);
     TMemIniFile First("");
     First.SetText(Text);
+    TMemIniFile Unlisted("");
+    Unlisted.SetText(Text);
+    const Model Visited = Visit(Unlisted); // indexed as it goes
     const Model M = Read(First);
+    if (Visited != M || Visit(First) != M || Visit(Unlisted) != M)
+        std::abort();
 
     TMemIniFile Second("");
     Second.SetText(First.ToText());
@@ -40,11 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     TMemIniFile Fresh("");
     for (const auto& [Section, Keys] : M)
         for (const auto& [Key, Value] : Keys)
-            if (!Key.empty() && !Section.empty() && Fresh.ReadString(Section, Key, "\x01") == "\x01")
+            if (!Key.empty() && !Section.empty() &&
+                Fresh.ReadString(Section, Key, "\x01") == "\x01")
                 Fresh.WriteString(Section, Key, Value);
     TMemIniFile Back("");
     Back.SetText(Fresh.ToText());
-    if (Read(Back) != Read(Fresh))
+    if (Read(Back) != Read(Fresh) || Visit(Fresh) != Read(Fresh)) // written lines too
         std::abort();
     return 0;
 }

@@ -3,10 +3,81 @@
 // names stay where their owner keeps them: the table holds only positions and hashes, so
 // building it allocates no string per name and a lookup folds nothing for ASCII names.
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "Text.h"
+
+namespace folded {
+
+// Eight bytes at a time, mixed as they come; the bytes are those of the folded text.
+struct TFoldedHasher {
+    uint64_t H = 0x9E3779B97F4A7C15ull;
+    void Mix(uint64_t Word) {
+        H = (H ^ Word) * 0xFF51AFD7ED558CCDull;
+        H ^= H >> 32;
+    }
+    void Bytes(const char* P, size_t N) {
+        for (; N >= 8; P += 8, N -= 8) {
+            uint64_t W;
+            std::memcpy(&W, P, 8);
+            Mix(W);
+        }
+        Mix(Tail(P, N) ^ (uint64_t(N) << 56));
+    }
+    // The last N < 8 bytes as a word, through loads that overlap rather than a copy byte by
+    // byte, which the following load would have to wait for.
+    static uint64_t Tail(const char* P, size_t N) {
+        if (N >= 4) {
+            uint32_t Lo, Hi;
+            std::memcpy(&Lo, P, 4);
+            std::memcpy(&Hi, P + N - 4, 4);
+            return Lo | (uint64_t(Hi) << (8 * (N - 4)));
+        }
+        if (N == 0)
+            return 0;
+        const auto* B = reinterpret_cast<const unsigned char*>(P);
+        return B[0] | (uint64_t(B[N / 2]) << (8 * (N / 2))) | (uint64_t(B[N - 1]) << (8 * (N - 1)));
+    }
+};
+
+constexpr uint64_t HighBits = 0x8080808080808080ull;
+
+// Upper-case ASCII letters of eight ASCII bytes made lower case in one go.
+inline uint64_t LowerAscii8(uint64_t W) {
+    constexpr uint64_t Ones = 0x0101010101010101ull;
+    const uint64_t AtLeastA = W + (0x80 - 'A') * Ones;
+    const uint64_t AboveZ = W + (0x80 - 'Z' - 1) * Ones;
+    return W | (((AtLeastA & ~AboveZ) & (0x80 * Ones)) >> 2);
+}
+
+// FoldedHash(S), worked out in line for the usual name, ASCII and shorter than 16 bytes, the
+// same steps as there; a call costs as much as that hash.
+__attribute__((always_inline)) inline uint64_t QuickFoldedHash(std::string_view S) {
+    const char* P = S.data();
+    const size_t N = S.size();
+    TFoldedHasher Hasher;
+    if (N < 8) {
+        const uint64_t W = TFoldedHasher::Tail(P, N);
+        if (!(W & HighBits)) {
+            Hasher.Mix(LowerAscii8(W) ^ (uint64_t(N) << 56));
+            return Hasher.H;
+        }
+    } else if (N < 16) {
+        uint64_t First;
+        std::memcpy(&First, P, 8);
+        const uint64_t Rest = TFoldedHasher::Tail(P + 8, N - 8);
+        if (!((First | Rest) & HighBits)) {
+            Hasher.Mix(LowerAscii8(First));
+            Hasher.Mix(LowerAscii8(Rest) ^ (uint64_t(N - 8) << 56));
+            return Hasher.H;
+        }
+    }
+    return FoldedHash(S);
+}
+
+} // namespace folded
 
 class TFoldedIndex {
 public:
@@ -21,7 +92,7 @@ public:
     template <class SameName> int Find(std::string_view Name, SameName&& Same) const {
         if (FCount == 0)
             return -1;
-        const uint32_t Hash = uint32_t(FoldedHash(Name));
+        const uint32_t Hash = uint32_t(folded::QuickFoldedHash(Name));
         for (size_t I = Hash & (FSlots.size() - 1);; I = (I + 1) & (FSlots.size() - 1)) {
             const TSlot& S = FSlots[I];
             if (S.Taken == Empty)
@@ -32,10 +103,12 @@ public:
     }
 
     // Adds Position under Name unless the name is there already; false when it is.
-    template <class SameName> bool Add(std::string_view Name, uint32_t Position, SameName&& Same) {
-        if ((FCount + 1) * 2 > FSlots.size())
+    template <class SameName>
+    __attribute__((always_inline)) bool Add(std::string_view Name, uint32_t Position,
+                                            SameName&& Same) {
+        if ((FCount + 1) * 2 > FSlots.size()) [[unlikely]]
             Rehash(FSlots.empty() ? 16 : FSlots.size() * 2);
-        const uint32_t Hash = uint32_t(FoldedHash(Name));
+        const uint32_t Hash = uint32_t(folded::QuickFoldedHash(Name));
         for (size_t I = Hash & (FSlots.size() - 1);; I = (I + 1) & (FSlots.size() - 1)) {
             TSlot& S = FSlots[I];
             if (S.Taken == Empty) {
@@ -52,17 +125,18 @@ private:
     // A slot holds its position plus one, so that an empty table is all zeros and is made
     // as cheaply as memory is cleared.
     static constexpr uint32_t Empty = 0;
+    // Without member initialisers, so that a new table is cleared as plain memory.
     struct TSlot {
-        uint32_t Hash = 0;
-        uint32_t Taken = Empty;
+        uint32_t Hash;
+        uint32_t Taken;
     };
 
     // At least MinSlots slots, a power of two; the stored hashes place the entries again.
-    void Rehash(size_t MinSlots) {
+    __attribute__((noinline)) void Rehash(size_t MinSlots) {
         size_t Size = 16;
         while (Size < MinSlots)
             Size *= 2;
-        std::vector<TSlot> Old(Size);
+        std::vector<TSlot> Old(Size); // value-initialised: all zeros
         Old.swap(FSlots);
         for (const TSlot& S : Old) {
             if (S.Taken == Empty)

@@ -331,6 +331,12 @@ struct TMemIniFile::Data {
     // used again by the next line written.
     std::vector<std::string> Written;
     std::vector<uint32_t> FreeSlots;
+    // Visits under way: the lines they go through must stay where they are.
+    mutable int Visits = 0;
+    void Changing() const {
+        if (Visits)
+            throw EIniFileException("The settings cannot be changed while a section is visited");
+    }
 
     Data() {
         Sections.emplace_back();
@@ -587,6 +593,34 @@ void TMemIniFile::Data::Parse(std::string Text, const std::string& Source,
     };
     // One line: from Pos to End, where its break is (or the end of the text).
     size_t LineNo = 0;
+    // The usual line, "key=value" inside a section with nothing to trim, no carriage return at
+    // its end and no backslash before the "=", read in the loop without the general steps of
+    // OneLine (which read it the same); false for any other line.
+    auto UsualLine = [&](size_t Pos, const LineScan& Scan) __attribute__((always_inline)) {
+        const size_t Eq = Scan.FirstEq, End = Scan.End;
+        if (!(Eq < End && Scan.FirstSlash > Eq && Eq > Pos && End > Eq + 1 &&
+              (CurIndex != 0 || EmptyHeader)))
+            return false;
+        const char* P = All.data();
+        const char C = P[Pos];
+        if (IsBlank(C) || C == '[' || C == ';' || C == '#' || IsBlank(P[Eq - 1]) ||
+            IsBlank(P[Eq + 1]) || IsBlank(P[End - 1]) || P[End - 1] == '\r')
+            return false;
+        ++LineNo;
+        Line& Ln = Pending.emplace_back();
+        Ln.Off = uint32_t(Pos);
+        Ln.Len = uint32_t(End - Pos);
+        Ln.K = Kind::Key;
+        Ln.KeyBeg = 0;
+        Ln.KeyLen = uint32_t(Eq - Pos);
+        Ln.ValBeg = uint32_t(Eq + 1 - Pos);
+        Ln.ValLen = uint32_t(End - Eq - 1);
+        Ln.KeyPlain = !(C == '"' && Eq - Pos >= 2 && P[Eq - 1] == '"');
+        const std::string_view Value(P + Eq + 1, End - Eq - 1);
+        Ln.ValPlain = !Scan.ValueEscape ? !IsQuoted(Value) : IsPlain(Value, Field::Value);
+        ++Cur->KeyCount;
+        return true;
+    };
     auto OneLine = [&](size_t Pos, const LineScan& Scan) {
         ++LineNo;
         size_t End = Scan.End;
@@ -715,7 +749,8 @@ void TMemIniFile::Data::Parse(std::string Text, const std::string& Source,
                 if (!Break)
                     break;
                 Scan.End = Block + unsigned(std::countr_zero(Break));
-                OneLine(LineStart, Scan);
+                if (!UsualLine(LineStart, Scan))
+                    OneLine(LineStart, Scan);
                 LineStart = Scan.End + 1;
                 Scan = LineScan();
                 const size_t Shift = LineStart - Block;
@@ -777,6 +812,13 @@ bool TCustomIniFile::ReadBool(std::string_view Section, std::string_view Ident,
         if (SameText(T, No))
             return false;
     return Default;
+}
+
+void TCustomIniFile::ForEachEntry(std::string_view Section, TIniEntryVisitor Visit) const {
+    TStringList Keys;
+    ReadSection(Section, Keys);
+    for (const AnsiString& Key : Keys.Lines())
+        Visit(Key, ReadString(Section, Key, ""));
 }
 
 void TCustomIniFile::WriteBool(std::string_view Section, std::string_view Ident, bool Value) {
@@ -1009,6 +1051,7 @@ TMemIniFile::TMemIniFile(const AnsiString& FileName, std::string_view Text)
 TMemIniFile::~TMemIniFile() = default;
 
 void TMemIniFile::Reload() {
+    D->Changing();
     auto Fresh = std::make_unique<Data>();
     std::string Text;
     if (!FileName().empty() && ReadWholeFile(FileName(), Text))
@@ -1018,6 +1061,7 @@ void TMemIniFile::Reload() {
 }
 
 void TMemIniFile::SetText(std::string_view Text, TStringList* Warnings) {
+    D->Changing();
     if (Warnings)
         Warnings->Clear();
     auto Fresh = std::make_unique<Data>();
@@ -1091,6 +1135,7 @@ AnsiString TMemIniFile::ReadString(std::string_view Section, std::string_view Id
 
 void TMemIniFile::WriteString(std::string_view SectionName, std::string_view Ident,
                               std::string_view Value) {
+    D->Changing();
     Section* S = D->FindSection(SectionName);
     if (!S) {
         S = &D->AddSection(SectionName);
@@ -1160,6 +1205,46 @@ void TMemIniFile::ReadSection(std::string_view Section, TStringList& Strings) co
     }
 }
 
+void TMemIniFile::ForEachEntry(std::string_view Section, TIniEntryVisitor Visit) const {
+    const auto* S = D->Existing(Section);
+    if (!S)
+        return;
+    struct Visiting {
+        const Data& D;
+        explicit Visiting(const Data& D) : D(D) { ++D.Visits; }
+        ~Visiting() { --D.Visits; }
+    } Guard(*D);
+    std::string Decoded; // a value that is not plain text
+    const auto Hand = [&](const Line& L, std::string_view Name) {
+        if (L.ValPlain) {
+            Visit(Name, D->RawValue(L));
+        } else {
+            Decoded = D->Value(L);
+            Visit(Name, Decoded);
+        }
+    };
+    // The keys as ReadSection lists them: a repeated key once, where it first appears, with
+    // the text of that line, as ReadString reads it.
+    if (!S->Index && S->KeyCount > 8) {
+        D->BuildIndex(*S, [&](size_t I, std::string_view Name) { Hand(S->Lines[I], Name); });
+        return;
+    }
+    const bool EachFirst = S->Index && !S->Index->Duplicates;
+    std::string Key;
+    for (size_t I = 0; I < S->Lines.size(); ++I) {
+        const Line& L = S->Lines[I];
+        if (L.K != Kind::Key)
+            continue;
+        std::string_view Name = D->RawKey(L);
+        if (!L.KeyPlain) {
+            Key = D->Key(L);
+            Name = Key;
+        }
+        if (EachFirst || D->FindKey(*S, Name) == int(I))
+            Hand(L, Name);
+    }
+}
+
 void TMemIniFile::ReadSections(TStringList& Strings) const {
     Strings.Clear();
     for (const Section& S : D->Sections)
@@ -1168,6 +1253,7 @@ void TMemIniFile::ReadSections(TStringList& Strings) const {
 }
 
 void TMemIniFile::EraseSection(std::string_view SectionName) {
+    D->Changing();
     Section* S = D->FindSection(SectionName);
     if (!Data::Exists(S))
         return;
@@ -1186,6 +1272,7 @@ void TMemIniFile::EraseSection(std::string_view SectionName) {
 }
 
 void TMemIniFile::DeleteKey(std::string_view SectionName, std::string_view Ident) {
+    D->Changing();
     Section* S = D->FindSection(SectionName);
     if (!Data::Exists(S) || D->FindKey(*S, Ident) < 0)
         return;

@@ -3,6 +3,8 @@
 // back exactly as written, comments and unknown sections kept, atomic writes to disk.
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "StringList.h"
 #include "Text.h"
@@ -10,6 +12,28 @@
 class VCL_EXPORT EIniFileException : public Exception {
 public:
     using Exception::Exception;
+};
+
+// What a section's entries are handed to: a reference to any callable taking a name and a
+// value, kept as a pointer and a function, so that a call costs no copy of the callable and no
+// allocation as a std::function could.
+class TIniEntryVisitor {
+public:
+    template <class Callable>
+    requires(!std::is_same_v<std::remove_cvref_t<Callable>, TIniEntryVisitor> &&
+             std::is_invocable_v<Callable&, std::string_view, std::string_view>)
+        TIniEntryVisitor(Callable&& Visit)
+        : FCallable(const_cast<void*>(static_cast<const void*>(&Visit))),
+          FCall([](void* C, std::string_view Name, std::string_view Value) {
+              (*static_cast<std::remove_reference_t<Callable>*>(C))(Name, Value);
+          }) {}
+    void operator()(std::string_view Name, std::string_view Value) const {
+        FCall(FCallable, Name, Value);
+    }
+
+private:
+    void* FCallable;
+    void (*FCall)(void*, std::string_view, std::string_view);
 };
 
 class VCL_EXPORT TCustomIniFile {
@@ -27,6 +51,11 @@ public:
     // Key names of a section in file order, replacing what Strings held.
     virtual void ReadSection(std::string_view Section, TStringList& Strings) const = 0;
     virtual void ReadSections(TStringList& Strings) const = 0;
+    // Each key of a section in file order with its text: what ReadSection lists and ReadString
+    // reads for each, in one pass. The views are valid while Visit runs; Visit must not change
+    // the file. This one is built from those two; a file that holds its text hands out views
+    // of it without building a string for each.
+    virtual void ForEachEntry(std::string_view Section, TIniEntryVisitor Visit) const;
     virtual void EraseSection(std::string_view Section) = 0;
     virtual void DeleteKey(std::string_view Section, std::string_view Ident) = 0;
     virtual void UpdateFile() = 0;
@@ -67,6 +96,8 @@ public:
                      std::string_view Value) override;
     void ReadSection(std::string_view Section, TStringList& Strings) const override;
     void ReadSections(TStringList& Strings) const override;
+    // Changing the file from inside Visit throws EIniFileException.
+    void ForEachEntry(std::string_view Section, TIniEntryVisitor Visit) const override;
     void EraseSection(std::string_view Section) override;
     void DeleteKey(std::string_view Section, std::string_view Ident) override;
     void UpdateFile() override;

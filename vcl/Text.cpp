@@ -1,5 +1,7 @@
 #include "Text.h"
 
+#include "FoldedIndex.h"
+
 #include <QChar>
 #include <algorithm>
 #include <cstdint>
@@ -148,64 +150,21 @@ AnsiString FoldCase(std::string_view S) {
     return Out;
 }
 
-namespace {
-
-// Eight bytes at a time, mixed as they come; the bytes are those of the folded text.
-struct TFoldedHasher {
-    uint64_t H = 0x9E3779B97F4A7C15ull;
-    void Mix(uint64_t Word) {
-        H = (H ^ Word) * 0xFF51AFD7ED558CCDull;
-        H ^= H >> 32;
-    }
-    void Bytes(const char* P, size_t N) {
-        for (; N >= 8; P += 8, N -= 8) {
-            uint64_t W;
-            std::memcpy(&W, P, 8);
-            Mix(W);
-        }
-        Mix(Tail(P, N) ^ (uint64_t(N) << 56));
-    }
-    // The last N < 8 bytes as a word, through loads that overlap rather than a copy byte by
-    // byte, which the following load would have to wait for.
-    static uint64_t Tail(const char* P, size_t N) {
-        if (N >= 4) {
-            uint32_t Lo, Hi;
-            std::memcpy(&Lo, P, 4);
-            std::memcpy(&Hi, P + N - 4, 4);
-            return Lo | (uint64_t(Hi) << (8 * (N - 4)));
-        }
-        if (N == 0)
-            return 0;
-        const auto* B = reinterpret_cast<const unsigned char*>(P);
-        return B[0] | (uint64_t(B[N / 2]) << (8 * (N / 2))) | (uint64_t(B[N - 1]) << (8 * (N - 1)));
-    }
-};
-
-// Upper-case ASCII letters of eight ASCII bytes made lower case in one go.
-inline uint64_t LowerAscii8(uint64_t W) {
-    constexpr uint64_t Ones = 0x0101010101010101ull;
-    const uint64_t AtLeastA = W + (0x80 - 'A') * Ones;
-    const uint64_t AboveZ = W + (0x80 - 'Z' - 1) * Ones;
-    return W | (((AtLeastA & ~AboveZ) & (0x80 * Ones)) >> 2);
-}
-
-} // namespace
-
 uint64_t FoldedHash(std::string_view S) {
-    constexpr uint64_t High = 0x8080808080808080ull;
+    using namespace folded;
     TFoldedHasher Hasher;
     const char* P = S.data();
     size_t N = S.size();
     for (; N >= 8; P += 8, N -= 8) {
         uint64_t W;
         std::memcpy(&W, P, 8);
-        if (W & High)
+        if (W & HighBits)
             break;
         Hasher.Mix(LowerAscii8(W));
     }
     if (N < 8) {
         const uint64_t W = TFoldedHasher::Tail(P, N);
-        if (!(W & High)) {
+        if (!(W & HighBits)) {
             Hasher.Mix(LowerAscii8(W) ^ (uint64_t(N) << 56));
             return Hasher.H;
         }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +41,32 @@ QList<QByteArray> Keys(const TCustomIniFile& Ini, const std::string& Section) {
     QList<QByteArray> Out;
     for (const auto& S : L.Lines())
         Out << Bytes(S);
+    return Out;
+}
+
+using Entries = QList<QPair<QByteArray, QByteArray>>;
+
+// A section's keys and texts as ReadSection lists them and ReadString reads them.
+Entries ListedAndRead(const TCustomIniFile& Ini, const std::string& Section) {
+    Entries Out;
+    TStringList L;
+    Ini.ReadSection(Section, L);
+    for (const auto& K : L.Lines())
+        Out << qMakePair(Bytes(K), Bytes(Ini.ReadString(Section, K, "<missing>")));
+    return Out;
+}
+
+// The same section as ForEachEntry hands it out; Base takes the one every settings class has.
+Entries Visited(const TCustomIniFile& Ini, const std::string& Section, bool Base = false) {
+    Entries Out;
+    const auto Keep = [&Out](std::string_view Name, std::string_view Value) {
+        Out << qMakePair(QByteArray(Name.data(), qsizetype(Name.size())),
+                         QByteArray(Value.data(), qsizetype(Value.size())));
+    };
+    if (Base)
+        Ini.TCustomIniFile::ForEachEntry(Section, Keep);
+    else
+        Ini.ForEachEntry(Section, Keep);
     return Out;
 }
 
@@ -468,6 +495,106 @@ private slots:
             QCOMPARE(Got, Expected);
             QCOMPARE(Ini.ToText(), Text + "\r\n");
         }
+    }
+
+    // One pass over a section gives what listing its keys and reading each gives: every path
+    // through it (a small section, a large one indexed as it goes or already indexed, repeated
+    // keys, texts to decode, lines written since the load), and the one built from those two
+    // calls that every settings class has.
+    void forEachEntry_data() {
+        QTest::addColumn<QByteArray>("input");
+        const auto Many = [](const QByteArray& Extra) {
+            QByteArray T = "[S]\n";
+            for (int I = 0; I < 20; ++I)
+                T += "key" + QByteArray::number(I) + "=value " + QByteArray::number(I) + "\n";
+            return T + Extra;
+        };
+        QTest::newRow("repeated keys, letter case aside") << QByteArray("[S]\nk=1\nx=0\nK=2\n");
+        QTest::newRow("repeated keys, large section") << Many("KEY5=again\nkey7=and again\n");
+        QTest::newRow("large section, each key once") << Many("");
+        QTest::newRow("quoted key equal to a plain one") << QByteArray("[S]\nk=1\n\"K\"=2\n");
+        QTest::newRow("quoted key equal to a plain one, large") << Many("\"key3\"=2\n");
+        QTest::newRow("escapes and quotes")
+            << QByteArray("[S]\na\\=b=x\nt=one\\ntwo\\\\three\nq=\"  padded \"\n"
+                          "\" k \"=v\np=C:\\Tools\\\n");
+        QTest::newRow("escapes and quotes, large")
+            << Many("a\\=b=x\nt=one\\ntwo\\\\three\nq=\"  padded \"\n\" k \"=v\n");
+        QTest::newRow("crlf, comments and blank lines between keys")
+            << QByteArray("[S]\r\n; c\r\nk=v\r\n\r\n# d\r\nj=w\r\n");
+        QTest::newRow("repeated section joins the first")
+            << QByteArray("[S]\na=1\n[T]\nb=2\n[s]\nc=3\na=9\n");
+        QTest::newRow("keys before any header") << QByteArray("k=v\nK=w\n[S]\nj=w\n");
+        QTest::newRow("empty header") << QByteArray("[]\nk=v\n[S]\n");
+        QTest::newRow("non-ascii letter case")
+            << QByteArray("[Ü]\nÄrger=1\närger=2\nStraße=3\nSTRASSE=4\nSTRAẞE=5\n");
+        QTest::newRow("non-ascii letter case, large")
+            << Many("Ärger=1\närger=2\nStraße=3\nSTRASSE=4\nSTRAẞE=5\n");
+        QTest::newRow("blanks, empty texts and junk")
+            << QByteArray("[S]\n k = \nj=\n  =x\njunk\n\t[T]\n=\n");
+    }
+    void forEachEntry() {
+        QFETCH(QByteArray, input);
+        const auto Compare = [](TMemIniFile& Fresh, TMemIniFile& Listed) {
+            TStringList Sections;
+            Listed.ReadSections(Sections);
+            std::vector<std::string> Names = Sections.Lines();
+            for (const std::string& S : Sections.Lines())
+                Names.push_back(Str(Bytes(S).toUpper()));
+            Names.push_back("no such section");
+            for (const std::string& S : Names) {
+                const Entries Expected = ListedAndRead(Listed, S);
+                QCOMPARE(Visited(Fresh, S), Expected);  // indexed as it goes, or small
+                QCOMPARE(Visited(Fresh, S), Expected);  // again, with what that left
+                QCOMPARE(Visited(Listed, S), Expected); // indexed by listing
+                QCOMPARE(Visited(Fresh, S, true), Expected);
+            }
+        };
+        TMemIniFile Fresh(""), Listed("");
+        Fresh.SetText(Str(input));
+        Listed.SetText(Str(input));
+        Compare(Fresh, Listed);
+        for (TMemIniFile* Ini : {&Fresh, &Listed}) {
+            Ini->WriteString("S", "written\n=", " text\\n ");
+            Ini->WriteString("S", "K", "replaced");
+            Ini->WriteString("S", "key7", "");
+            Ini->DeleteKey("S", "j");
+        }
+        Compare(Fresh, Listed);
+    }
+
+    // The texts stay where they are while a section is visited: changing the file from inside
+    // the visit is refused, and once the visit is over, by an exception or not, it can change.
+    void forEachEntryKeepsTheFileWhileVisiting() {
+        const std::string Text = "[S]\nk=v\nj=w\n[T]\nx=y\n";
+        TMemIniFile Ini("");
+        Ini.SetText(Text);
+        const std::vector<std::function<void()>> Changes = {
+            [&] { Ini.WriteString("S", "k", "new"); },
+            [&] { Ini.WriteString("T", "added", "new"); },
+            [&] { Ini.DeleteKey("S", "j"); },
+            [&] { Ini.EraseSection("S"); },
+            [&] { Ini.SetText(""); },
+            [&] { Ini.Reload(); },
+        };
+        for (const auto& Change : Changes) {
+            int Seen = 0;
+            QVERIFY_THROWS_EXCEPTION(EIniFileException,
+                                     Ini.ForEachEntry("S", [&](std::string_view, std::string_view) {
+                                         ++Seen;
+                                         Change();
+                                     }));
+            QCOMPARE(Seen, 1);
+            QCOMPARE(Ini.ToText(), Text);
+        }
+        // Reading inside the visit is fine.
+        Entries Read;
+        Ini.ForEachEntry("S", [&](std::string_view Name, std::string_view Value) {
+            Read << qMakePair(Bytes(std::string(Name)),
+                              Bytes(Ini.ReadString("S", Name, "") + std::string(Value)));
+        });
+        QCOMPARE(Read, (Entries{{"k", "vv"}, {"j", "ww"}}));
+        Ini.WriteString("S", "k", "new");
+        QCOMPARE(Ini.ReadString("S", "k", ""), std::string("new"));
     }
 
     // Texts written, replaced and removed in turn each keep their own bytes.
