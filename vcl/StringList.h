@@ -17,6 +17,7 @@ public:
     const AnsiString& Strings(int Index) const; // throws Exception when out of range
     void SetStrings(int Index, const AnsiString& S);
     int Add(const AnsiString& S);
+    int Add(AnsiString&& S) { return Append(std::move(S)); }
     // The text built where the list keeps it, without a string to copy or move from.
     int Add(std::string_view S) {
         if (FNameIndex) // kept current

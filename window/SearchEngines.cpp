@@ -173,23 +173,24 @@ void LoadSearchEngines(TStringList& List) {
     List.Clear();
     const AnsiString Section = CIniSearchEngines();
     if (Ini->SectionExists(Section)) {
-        TStringList Keys;
-        Ini->ReadSection(Section, Keys);
-        // The section lists each key once, letter case aside, so setting the values one after
-        // another only appends: the lines go straight in, with no lookup by name. Only a key
-        // with "=" in it has a line whose name is another key's, and then the values are set
-        // one by one. An empty text adds nothing: setting an empty value is a removal.
-        const auto& Names = Keys.Lines();
-        const bool Appends = std::none_of(Names.begin(), Names.end(), [](const AnsiString& N) {
-            return N.find('=') != AnsiString::npos;
-        });
-        for (const AnsiString& Name : Names) {
-            const AnsiString Value = Ini->ReadString(Section, Name, "");
-            if (!Appends)
+        // The section hands out each key once, letter case aside, so setting the values one
+        // after another only appends: each line goes straight in, built once from the name and
+        // the text, with no lookup by name. A key with "=" in it makes a line whose name is
+        // the text before that "=", which a later key may have, so from the first such key on
+        // the values are set one by one. An empty text adds nothing: setting an empty value is
+        // a removal.
+        bool Appends = true;
+        Ini->ForEachEntry(Section, [&](std::string_view Name, std::string_view Value) {
+            Appends = Appends && Name.find('=') == std::string_view::npos;
+            if (!Appends) {
                 List.SetValues(Name, Value);
-            else if (!Value.empty())
-                List.Add(Name + "=" + Value);
-        }
+            } else if (!Value.empty()) {
+                AnsiString Line;
+                Line.reserve(Name.size() + 1 + Value.size());
+                Line.append(Name).append(1, '=').append(Value);
+                List.Add(std::move(Line));
+            }
+        });
     }
     if (List.Count() < 1)
         SetDefaultEngines(List);
@@ -211,10 +212,9 @@ namespace {
 
 void ReadSectionInto(TCustomIniFile& Ini, const AnsiString& Section, TStringList& List) {
     List.Clear();
-    TStringList Keys;
-    Ini.ReadSection(Section, Keys);
-    for (const AnsiString& Name : Keys.Lines())
-        List.SetValues(Name, Ini.ReadString(Section, Name, ""));
+    Ini.ForEachEntry(Section, [&List](std::string_view Name, std::string_view Value) {
+        List.SetValues(Name, Value);
+    });
 }
 
 void WriteSection(TCustomIniFile& Ini, const AnsiString& Section, const TStringList& List) {

@@ -120,6 +120,13 @@ public:
             throw Exception("cannot read");
         return TMemIniFile::ReadString(Section, Ident, Default);
     }
+    void ForEachEntry(std::string_view Section, TIniEntryVisitor Visit) const override {
+        TMemIniFile::ForEachEntry(Section, [&](std::string_view Name, std::string_view Value) {
+            if (Name == "Bad")
+                throw Exception("cannot read");
+            Visit(Name, Value);
+        });
+    }
 };
 
 // The search window for the time of one test, in the global as the IDE would keep it.
@@ -385,6 +392,9 @@ private slots:
         QTest::newRow("key with \"=\", then the name before it")
             << std::string("[Zenquil SearchEngines]\na\\=b=first\nZ=z\nA=second\n")
             << std::vector<std::string>{"A=second", "Z=z"};
+        QTest::newRow("key with \"=\" after appended keys")
+            << std::string("[Zenquil SearchEngines]\nA=1\nb\\=c=2\nB=3\nC=4\n")
+            << std::vector<std::string>{"A=1", "B=3", "C=4"};
         QTest::newRow("many keys") <<
             [] {
                 std::string F = "[Zenquil SearchEngines]\n";
