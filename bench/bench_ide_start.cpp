@@ -102,9 +102,15 @@ bool RunToExit(const QString& Program, const QStringList& Args, TSample& S) {
 
 QString Hostide, Package, Bare;
 
-QStringList IdeArgs(const QTemporaryDir& Dir) {
-    return {"--trace",   "--no-gui-errors",     "--settings", Dir.filePath("s.ini"),
-            "--desktop", Dir.filePath("s.dsk"), "--package",  Package};
+// The to-ready rows wait for the trace's ready line; the exit rows start the IDE as a user
+// does, without the trace, which is work of its own (about 1 % of the start).
+QStringList IdeArgs(const QTemporaryDir& Dir, bool Trace = true) {
+    QStringList Args{
+        "--no-gui-errors", "--settings", Dir.filePath("s.ini"), "--desktop", Dir.filePath("s.dsk"),
+        "--package",       Package};
+    if (Trace)
+        Args.prepend(QStringLiteral("--trace"));
+    return Args;
 }
 
 // "hostide" starts with no settings or desktop file, as the first time, and writes both new
@@ -118,7 +124,7 @@ void Exit(benchmark::State& State, const char* Kind) {
     const QStringList Exit{"--run-menu", "E&xit"};
     TSample First;
     if (Again && !QFile::exists(Kept.filePath("s.dsk")) &&
-        !RunToExit(Hostide, IdeArgs(Kept) + Exit, First)) {
+        !RunToExit(Hostide, IdeArgs(Kept, false) + Exit, First)) {
         State.SkipWithError("the first run did not exit cleanly");
         return;
     }
@@ -126,7 +132,8 @@ void Exit(benchmark::State& State, const char* Kind) {
         QTemporaryDir Fresh;
         TSample S;
         if (!RunToExit(Ide ? Hostide : Bare,
-                       Ide ? IdeArgs(Again ? Kept : Fresh) + Exit : QStringList{"--exit"}, S)) {
+                       Ide ? IdeArgs(Again ? Kept : Fresh, false) + Exit : QStringList{"--exit"},
+                       S)) {
             State.SkipWithError("the program did not exit cleanly");
             return;
         }
