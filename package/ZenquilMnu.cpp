@@ -142,7 +142,13 @@ void SearchFromEditor(int Engine) {
                          GiveBack();
                          Quiet->start(800);
                      });
-    QTimer::singleShot(5000, Watch, [Watch] { Watch->deleteLater(); });
+    // A timer of the watch's own, not QTimer::singleShot: that one's timer belongs to the event
+    // dispatcher and keeps this code's functor until it fires, also once the watch is gone and
+    // after the package is closed, when the application frees it on its way out.
+    auto* Expiry = new QTimer(Watch);
+    Expiry->setSingleShot(true);
+    QObject::connect(Expiry, &QTimer::timeout, Watch, [Watch] { Watch->deleteLater(); });
+    Expiry->start(5000);
 }
 
 void UpdateEditorSearch(QAction* Action, const TEditorContext& Context) {

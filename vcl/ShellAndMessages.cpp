@@ -154,7 +154,12 @@ TShellResult OpenAndWatchOpener(QObject* Context, const char* File,
         if (Read == ssize_t(sizeof Code) && Code != 0 && WhenFailed)
             WhenFailed(Code);
     });
-    QTimer::singleShot(WatchMs, Watch, [Watch] { Watch->deleteLater(); });
+    // A timer of the watch's own, which goes with it (QTimer::singleShot's stays with the event
+    // dispatcher until it fires).
+    auto* Expiry = new QTimer(Watch);
+    Expiry->setSingleShot(true);
+    QObject::connect(Expiry, &QTimer::timeout, Watch, [Watch] { Watch->deleteLater(); });
+    Expiry->start(WatchMs);
     return Result;
 }
 

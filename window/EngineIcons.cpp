@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QImage>
 #include <QMap>
+#include <QMetaObject>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QUrl>
 #include <memory>
 
@@ -100,7 +100,9 @@ void FetchEngineIcons(const QStringList& Addresses, QObject* Context,
     };
     if (Sites.isEmpty()) {
         ++State->Pending;
-        QTimer::singleShot(0, Fetch, Finish);
+        // Posted to Fetch, so it goes with it (a single-shot timer would stay with the event
+        // dispatcher, holding this code, if the IDE quit first).
+        QMetaObject::invokeMethod(Fetch, Finish, Qt::QueuedConnection);
         return;
     }
     TFetchOptions Options;

@@ -53,7 +53,12 @@ void TQuerySuggestions::Send() {
     });
     FRequest = Request;
     // The whole answer within the time, not only its first byte: a trickle is no answer either.
-    QTimer::singleShot(CTimeoutMs, Request, [Request] { delete Request; });
+    // A timer of the request's own: QTimer::singleShot's would stay with the event dispatcher,
+    // holding this code, until it fired, however soon the request and the package went.
+    auto* Timeout = new QTimer(Request);
+    Timeout->setSingleShot(true);
+    connect(Timeout, &QTimer::timeout, Request, [Request] { delete Request; });
+    Timeout->start(CTimeoutMs);
 }
 
 QStringList TQuerySuggestions::Parse(const QByteArray& Answer) {

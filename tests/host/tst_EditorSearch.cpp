@@ -1,6 +1,8 @@
 // Searching the editor's selection: the text taken, the menu items and their states, and the
 // search itself, which must be the one Enter in the query box makes.
+#include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -213,6 +215,35 @@ private slots:
         Registered(1).Action->menu()->actions().at(0)->trigger(); // "Two & Co"
         QVERIFY(Opener.WaitForCalls(2));
         QCOMPARE(Opened(Opener).at(1), "http://two.invalid/th/x");
+    }
+
+    // A search from an editor in another window leaves a watch that gives the focus back to
+    // the editor for a while. It goes with the search window: nothing holding the add-in's
+    // code may stay with the application's own objects, which the application frees after
+    // the package is closed (a timer left with the event dispatcher crashed the IDE's exit).
+    void searchLeavesNothingOfItsOwnBehind() {
+        zqtest::RecordingOpener Opener;
+        RecordingHost Host;
+        host::Hooks().EditorContext = [this] { return FContext; };
+        host::Hooks().FocusWindow = [](TForm* F) { F->show(); };
+        QWidget EditorWindow;
+        auto* Editor = new QLineEdit(&EditorWindow);
+        EditorWindow.show();
+        EditorWindow.activateWindow();
+        Editor->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&EditorWindow));
+        QCOMPARE(QApplication::focusWidget(), Editor);
+        QAbstractEventDispatcher* Dispatcher = QAbstractEventDispatcher::instance();
+        const QObjectList Before = Dispatcher->children();
+        Register();
+        FContext = Context("word", "");
+        Update(0);
+        Registered(0).Action->trigger();
+        QVERIFY(Opener.WaitForCalls(1));
+        QVERIFY(ZenquilForm && ZenquilForm->window() != &EditorWindow);
+        ZenquilMnuFinalization();
+        QVERIFY(!ZenquilForm);
+        QCOMPARE(Dispatcher->children(), Before);
     }
 
     void unloadTakesTheActionsAway() {
