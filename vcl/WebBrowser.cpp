@@ -143,6 +143,10 @@ TWebBrowser::TWebBrowser(TComponent* AOwner) : TComponent(AOwner), D(std::make_u
         D.Error = P.Error;
         Dispatch(Widget(), [&] { OnDownload(D); });
     };
+    H.PageRequestSent = [this](const QString& Url) {
+        if (OnPageRequestSent)
+            Dispatch(Widget(), [&] { OnPageRequestSent(Url); });
+    };
     D->View->SetHandlers(std::move(H));
     // The page takes every key itself, Enter in its forms included: no dialog keys from it.
     if (QWidget* W = Widget())

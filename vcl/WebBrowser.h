@@ -104,6 +104,12 @@ public:
     // Done gets the script's result later, inside the layer's guard, unless the control is gone.
     void RunScript(const QString& Script, std::function<void(const QVariant& Result)> Done);
 
+    // Raised once the request for a page (the page itself, not its parts; a redirect's too)
+    // has been handed to the network, inside the layer's guard: work that can wait until the
+    // page is on its way waits for this. Not raised where no request goes out (an address
+    // within the page shown, one the engine answers itself, a navigation refused).
+    std::function<void(const QString& URL)> OnPageRequestSent;
+
     // Raised when a page has finished loading (Ok false when it could not be loaded), inside
     // the layer's guard.
     std::function<void(bool Ok)> OnPageLoaded;

@@ -381,6 +381,30 @@ private slots:
         QCOMPARE(Location(), QString()); // the download is no page
     }
 
+    // The page's own request is told once it is on its way, a redirect's too; the requests of
+    // the page's parts (an image, a frame) are not, nor a navigation refused or one that needs
+    // no request (a place within the page shown).
+    void pageRequestIsReported() {
+        Server.Pages["/outer"] = "<html><body><img src='/picture.png'><p id='below'>x</p>"
+                                 "<iframe src='/inner'></iframe></body></html>";
+        Server.Redirects["/from"] = "/outer";
+        QStringList Sent;
+        Browser->OnPageRequestSent = [&](const QString& Url) { Sent << Url; };
+        Browser->Navigate(Server.Url("/from"));
+        QVERIFY(zqtest::WaitFor([&] {
+            return Server.Requests().contains("/inner") &&
+                   Server.Requests().contains("/picture.png");
+        }));
+        QCOMPARE(Sent, QStringList({Server.Url("/from"), Server.Url("/outer")}));
+        RefuseContaining = "/refused";
+        Browser->Navigate(Server.Url("/refused"));
+        Browser->Navigate(Server.Url("/outer#below"));
+        QVERIFY(zqtest::WaitFor([&] { return Location() == Server.Url("/outer#below"); }));
+        QVERIFY(Open("/after"));
+        QCOMPARE(Sent,
+                 QStringList({Server.Url("/from"), Server.Url("/outer"), Server.Url("/after")}));
+    }
+
     void cancelRefusesNavigation() {
         QVERIFY(Open("/first"));
         RefuseContaining = "/refused";

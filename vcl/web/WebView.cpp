@@ -13,6 +13,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 #include <QWebEngineDownloadRequest>
@@ -78,6 +79,24 @@ protected:
         return false;
     }
 #endif
+};
+
+// Sees every request of its page, on the UI thread (a page's interceptor runs there in Qt 5 as
+// well), and tells when the page's own request has been handed on. The owner hears of it from
+// the event loop: the engine sends the request only once this returns, and work the owner
+// leaves for that moment must not delay it.
+class PageRequestWatch final : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    std::function<void(const QUrl& Url)> Sent;
+
+    void interceptRequest(QWebEngineUrlRequestInfo& Info) override {
+        // Called for each image, script and style sheet too: those cost one comparison.
+        if (Info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame || !Sent)
+            return;
+        QMetaObject::invokeMethod(
+            this, [this, Url = Info.requestUrl()] { Sent(Url); }, Qt::QueuedConnection);
+    }
 };
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
@@ -156,6 +175,13 @@ public:
                              qWarning("vclweb: the page's renderer ended (status %d, code %d)",
                                       int(Status), Code);
                          });
+        // The page's, not the profile's: only this page's requests reach it.
+        auto* Watch = new PageRequestWatch(FPage);
+        Watch->Sent = [this](const QUrl& Url) {
+            if (FHandlers.PageRequestSent)
+                FHandlers.PageRequestSent(QString::fromUtf8(Url.toEncoded()));
+        };
+        FPage->setUrlRequestInterceptor(Watch);
         View->setPage(FPage);
         // Before any page the area shows the platform's colour for such areas, not a white
         // block under a dark palette; pages get the white the web assumes (their text is

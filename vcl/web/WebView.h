@@ -55,6 +55,9 @@ struct ViewHandlers {
     // Asked before any download starts: the full path to save it at, or empty to refuse it.
     std::function<QString(const QString& Url, const QString& SuggestedName)> DownloadPath;
     std::function<void(const DownloadProgress& Download)> Download;
+    // The request for the page itself (not one of its parts), a redirect's too, has been
+    // handed to the network: called once it is on its way, never inside the engine's call.
+    std::function<void(const QString& Url)> PageRequestSent;
 };
 
 class View {
@@ -78,7 +81,7 @@ public:
 };
 
 // Changes whenever View does, so that a stale module is refused rather than misused.
-constexpr int InterfaceVersion = 3;
+constexpr int InterfaceVersion = 4;
 
 // The module's entry point: a new view, or nullptr with the reason in *Error.
 using CreateFunction = View* (*)(int Version, QString* Error);
