@@ -13,11 +13,13 @@
 #include <QProgressBar>
 #include <QScopedValueRollback>
 #include <QStringListModel>
+#include <QTimer>
 #include <QUrl>
 #include <cmath>
 #include <functional>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "ControlText.h"
 #include "EditorService.h"
@@ -120,6 +122,43 @@ AnsiString SDownloadCancelled(const QString& URL) {
 constexpr int CTopHeight = 70;
 constexpr int CLoadBarHeight = 3;
 constexpr int CDefaultBrowserHeight = 300;
+// How long a search's page request may take to leave before the rest of the search is
+// done anyway: a request leaves within about a millisecond, and none leaves for an address
+// within the page shown. Short enough that the user sees no delay.
+constexpr int CSearchCompletionMs = 30;
+
+// Sees what the user does anywhere in the program before it is handled, and calls Before
+// first. Key releases and mouse moves change nothing a search leaves to do, and are let pass.
+class TInputWatch final : public QObject {
+public:
+    TInputWatch(QObject* Parent, std::function<void()> Before)
+        : QObject(Parent), FBefore(std::move(Before)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* E) override {
+        switch (E->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            FBefore();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> FBefore;
+};
 
 // The page's progress along its top edge. QProgressBar repaints at once when a new value moves
 // it, in the middle of the engine's signal and with everything else waiting to be painted; this
@@ -356,6 +395,13 @@ void TZenquilForm::FormCreate(QObject* Sender) {
     FHistoryIndex = -1;
     FUpDownGlyph = QPixmap();
     SetupQuerySuggestions();
+    FSearchCompletion = new QTimer(this);
+    FSearchCompletion->setSingleShot(true);
+    FSearchCompletion->setInterval(CSearchCompletionMs);
+    connect(FSearchCompletion, &QTimer::timeout, this,
+            [this] { Dispatch(this, [this] { CompleteSearch(); }); });
+    FSearchInputWatch =
+        new TInputWatch(this, [this] { Dispatch(this, [this] { CompleteSearch(); }); });
     try {
         FWebBrowser = new TWebBrowser(this);
         FWebBrowser->SetAlign(alClient);
@@ -369,6 +415,7 @@ void TZenquilForm::FormCreate(QObject* Sender) {
                                           Headers, Cancel);
             };
         FWebBrowser->OnPageLoaded = [this](bool) { FindDescriptionLinks(); };
+        FWebBrowser->OnPageRequestSent = [this](const QString&) { CompleteSearch(); };
         ConnectBrowserEvents();
         SetWebBrowserShowing(true);
         SetUseSameWindow(true);
@@ -385,8 +432,14 @@ void TZenquilForm::FormCreate(QObject* Sender) {
 }
 
 void TZenquilForm::FormDestroy(QObject* Sender) {
+    // Nobody sees the rest of a search any more.
+    if (FSearchPending) {
+        FSearchPending = false;
+        qApp->removeEventFilter(FSearchInputWatch);
+    }
     FSearchEngines.reset();
     FHistory.reset();
+    FHistoryPlaces.clear();
     if (FWebBrowser) {
         // The page's widget goes with it: the loading bar no longer follows it, nor do the
         // page's events reach a window on its way out.
@@ -398,6 +451,7 @@ void TZenquilForm::FormDestroy(QObject* Sender) {
         FWebBrowser->OnPageIcon = nullptr;
         FWebBrowser->OnDownload = nullptr;
         FWebBrowser->OnNewWindow = nullptr;
+        FWebBrowser->OnPageRequestSent = nullptr;
         FWebBrowser->Free();
         FWebBrowser = nullptr;
     }
@@ -615,6 +669,7 @@ void TZenquilForm::About1Click(QObject*) {
 // ---- Running a search
 
 void TZenquilForm::btnSearchClick(QObject*) {
+    CompleteSearch();
     FSuggest->Cancel();
     FSuggestions.clear();
     FQueryCompleter->popup()->hide();
@@ -638,6 +693,51 @@ void TZenquilForm::btnSearchClick(QObject*) {
             cmbxEngines->setCurrentIndex(Engine);
         }
     }
+
+    // Without a selected engine there is no URL, and nothing is opened.
+    AnsiString URL;
+    if (Engine >= 0 && Engine < FSearchEngines->Count())
+        URL = SearchURL(FSearchEngines->ValueFromIndex(Engine), Query);
+    const bool Embedded = FUseSameWindow && FWebBrowser;
+    if (!URL.empty() && Embedded && OpensAsWebPage(URL)) {
+        // The page first; the rest once its request is on its way (CompleteSearch).
+        FSearchPending = true;
+        FSearchLoadStarted = false;
+        FPendingQuery = QueryText;
+        FSearchCompletion->start();
+        qApp->installEventFilter(FSearchInputWatch);
+        try {
+            if (!FWebBrowserShowing)
+                SetWebBrowserShowing(true);
+            FWebBrowser->Navigate(ToWide(URL));
+        } catch (...) {
+            CompleteSearch();
+            throw;
+        }
+        return;
+    }
+    AddToQueryHistory(QueryText);
+    if (!URL.empty()) {
+        if (!(Embedded ? OpensAsWebPage(URL) : IsWebAddress(URL)))
+            ShowHostMessage(SNotAWebAddress(URL), true);
+        else
+            OpenInSystemBrowser(this, URL);
+    }
+    SelectQuery();
+}
+
+void TZenquilForm::CompleteSearch() {
+    if (!FSearchPending)
+        return;
+    FSearchPending = false;
+    FSearchCompletion->stop();
+    qApp->removeEventFilter(FSearchInputWatch);
+    AddToQueryHistory(std::exchange(FPendingQuery, QString()));
+    SelectQuery();
+    ShowLoadState();
+}
+
+void TZenquilForm::AddToQueryHistory(const QString& QueryText) {
     if (cmbxQuery->count() > 50)
         cmbxQuery->removeItem(50);
     int Entry = IndexOfText(cmbxQuery, QueryText);
@@ -654,23 +754,9 @@ void TZenquilForm::btnSearchClick(QObject*) {
     // query stays what the user typed (an entry may differ from it in letter case).
     if (cmbxQuery->currentText() != QueryText)
         cmbxQuery->setEditText(QueryText);
+}
 
-    // Without a selected engine there is no URL, and nothing is opened.
-    AnsiString URL;
-    if (Engine >= 0 && Engine < FSearchEngines->Count())
-        URL = SearchURL(FSearchEngines->ValueFromIndex(Engine), Query);
-    if (!URL.empty()) {
-        const bool Embedded = FUseSameWindow && FWebBrowser;
-        if (!(Embedded ? OpensAsWebPage(URL) : IsWebAddress(URL))) {
-            ShowHostMessage(SNotAWebAddress(URL), true);
-        } else if (Embedded) {
-            if (!FWebBrowserShowing)
-                SetWebBrowserShowing(true);
-            FWebBrowser->Navigate(ToWide(URL));
-        } else {
-            OpenInSystemBrowser(this, URL);
-        }
-    }
+void TZenquilForm::SelectQuery() {
     cmbxQuery->lineEdit()->selectAll();
     if (Application->ActiveForm() == this)
         SetFocusedControl(cmbxQuery);
@@ -757,6 +843,14 @@ void TZenquilForm::ConnectBrowserEvents() {
     FLoadBar->hide();
     FWebBrowser->Widget()->installEventFilter(this);
     FWebBrowser->OnLoadProgress = [this](bool Loading, int Percent) {
+        // A search's load that ended without a request (none to be sent, or refused) ends
+        // the search too.
+        if (FSearchPending) {
+            if (Loading && Percent == 0)
+                FSearchLoadStarted = true;
+            else if (!Loading && FSearchLoadStarted)
+                CompleteSearch();
+        }
         FShowsPageStale = true;
         FPageLoading = Loading;
         FPagePercent = Percent;
@@ -787,7 +881,8 @@ bool TZenquilForm::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TZenquilForm::ShowLoadState() {
-    if (!FLoadBar || !FWebBrowser)
+    // A pending search shows the bar as it completes.
+    if (!FLoadBar || !FWebBrowser || FSearchPending)
         return;
     QWidget* Page = FWebBrowser->Widget();
     qint64 Received = 0, Total = 0;
@@ -876,6 +971,8 @@ void TZenquilForm::SearchFor(const AnsiString& Query, int Engine) {
     cmbxQuery->setEditText(ToWide(Query));
     const QScopedValueRollback<bool> Keywords(FKeywordsApply, false);
     btnSearchClick(nullptr);
+    // The caller goes on at once (the editor takes the focus back): the search is whole first.
+    CompleteSearch();
 }
 
 int TZenquilForm::CurrentEngine() const {
@@ -891,15 +988,15 @@ void TZenquilForm::WebBrowserBeforeNavigate2(QObject*, QObject* pDisp, QVariant&
     if (!pDisp)
         return;
     const AnsiString Address = FromWide(URL.toString());
-    const int Found = FHistory->IndexOf(Address);
+    const int Found = HistoryPlace(Address);
     // A server's redirect takes the place of the address it came from, so that Back never
     // opens an address that only sends the browser on again.
     if (Flags.toInt() == BrowserNavigateRedirect && FHistoryIndex >= 0 &&
         FHistoryIndex < FHistory->Count()) {
         if (Found < 0 || Found == FHistoryIndex) {
-            FHistory->SetStrings(FHistoryIndex, Address);
+            SetHistoryEntry(FHistoryIndex, Address);
         } else {
-            FHistory->Delete(FHistoryIndex);
+            DeleteHistoryEntry(FHistoryIndex);
             FHistoryIndex = Found < FHistoryIndex ? Found : Found - 1;
         }
         return;
@@ -910,8 +1007,34 @@ void TZenquilForm::WebBrowserBeforeNavigate2(QObject*, QObject* pDisp, QVariant&
     }
     ++FHistoryIndex;
     while (FHistory->Count() > std::max(FHistoryIndex, 0))
-        FHistory->Delete(FHistory->Count() - 1);
+        DeleteHistoryEntry(FHistory->Count() - 1);
     FHistoryIndex = FHistory->Add(Address);
+    FHistoryPlaces[FoldCase(Address)] = FHistoryIndex;
+}
+
+int TZenquilForm::HistoryPlace(const AnsiString& Address) {
+    // The places follow every change made here; a list changed otherwise has them made anew.
+    // Each address is in the history once, letter case aside.
+    if (FHistoryPlaces.size() != size_t(FHistory->Count())) {
+        FHistoryPlaces.clear();
+        for (int I = FHistory->Count() - 1; I >= 0; --I)
+            FHistoryPlaces[FoldCase(FHistory->Strings(I))] = I;
+    }
+    const auto Found = FHistoryPlaces.find(FoldCase(Address));
+    return Found == FHistoryPlaces.end() ? -1 : Found->second;
+}
+
+void TZenquilForm::SetHistoryEntry(int Index, const AnsiString& Address) {
+    FHistoryPlaces.erase(FoldCase(FHistory->Strings(Index)));
+    FHistory->SetStrings(Index, Address);
+    FHistoryPlaces[FoldCase(Address)] = Index;
+}
+
+void TZenquilForm::DeleteHistoryEntry(int Index) {
+    FHistoryPlaces.erase(FoldCase(FHistory->Strings(Index)));
+    FHistory->Delete(Index);
+    for (int I = Index; I < FHistory->Count(); ++I)
+        FHistoryPlaces[FoldCase(FHistory->Strings(I))] = I;
 }
 
 void TZenquilForm::BrowseToHistoryIndex() {
@@ -927,16 +1050,19 @@ void TZenquilForm::BrowseToHistoryIndex() {
 }
 
 void TZenquilForm::actnBackExecute(QObject*) {
+    CompleteSearch();
     --FHistoryIndex;
     BrowseToHistoryIndex();
 }
 
 void TZenquilForm::actnForwardExecute(QObject*) {
+    CompleteSearch();
     ++FHistoryIndex;
     BrowseToHistoryIndex();
 }
 
 void TZenquilForm::actnRefreshExecute(QObject*) {
+    CompleteSearch();
     if (!FWebBrowser)
         return;
     if (const QString Shown = FWebBrowser->GetWideStringProp(BrowserPropAddress);
@@ -972,6 +1098,7 @@ void TZenquilForm::actnForwardUpdate(QObject*) {
 // ---- The window's state in the desktop file
 
 void TZenquilForm::LoadWindowState(TMemIniFile* Desktop) {
+    CompleteSearch();
     TDockableForm::LoadWindowState(Desktop);
     if (!Desktop)
         return;
@@ -1002,6 +1129,7 @@ void TZenquilForm::LoadWindowState(TMemIniFile* Desktop) {
 }
 
 void TZenquilForm::SaveWindowState(TMemIniFile* Desktop, bool IsProject) {
+    CompleteSearch();
     TDockableForm::SaveWindowState(Desktop, IsProject);
     if (!StateToSave || !Desktop)
         return;

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "DockableForm.h"
@@ -15,6 +16,7 @@
 
 class QCompleter;
 class QProgressBar;
+class QTimer;
 class QStringListModel;
 class TQuerySuggestions;
 
@@ -123,8 +125,17 @@ private:
     void ShowLoadState();
     void UpdateBrowserToolTip();
     void PageLoadFailed(const QString& URL, TLoadError Kind, const QString& Reason);
+    int HistoryPlace(const AnsiString& Address);
+    void SetHistoryEntry(int Index, const AnsiString& Address);
+    void DeleteHistoryEntry(int Index);
+    void AddToQueryHistory(const QString& QueryText);
+    void SelectQuery();
+    void CompleteSearch();
     void DownloadChanged(const TDownloadInfo& Download);
 
+    // Where each address of FHistory is, by its letter-case-aside form: a lookup at every
+    // navigation that went through the whole history grew with every page of a session.
+    std::unordered_map<AnsiString, int> FHistoryPlaces;
     QAction* N1 = nullptr; // the popup menu's separator
     QAction* N2 = nullptr; // the separator after the page's items
     QPixmap FUpDownGlyph;  // btnUpDown's glyph bitmap
@@ -154,6 +165,16 @@ private:
     // Off while a search comes from outside the query box (the editor's selection): the
     // engine was chosen there, and a selection that starts with a keyword is still text.
     bool FKeywordsApply = true;
+    // A search's page is asked for first; what the page does not need (the query's history
+    // entry, its selection, the loading bar's first showing, and the painting of all that)
+    // follows once the page's request is on its way, so that it never holds the request up.
+    // Until then the search is pending: anything the user does next, another search, or a
+    // while without the request completes it first.
+    bool FSearchPending = false;
+    bool FSearchLoadStarted = false; // the pending search's load has begun
+    QString FPendingQuery;
+    QTimer* FSearchCompletion = nullptr;
+    QObject* FSearchInputWatch = nullptr;
 };
 
 extern TZenquilForm* ZenquilForm;

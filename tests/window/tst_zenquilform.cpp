@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QTest>
 #include <csignal>
 
@@ -617,18 +618,24 @@ private slots:
     // after the user picked an entry. The query's entry is the current one, so the drop-down
     // opens on it, at the top (it opened scrolled to the oldest query before).
     void queryHistoryPastTheBound_data() {
-        QTest::addColumn<int>("Picked"); // entry chosen from the list before the last searches
-        QTest::newRow("started empty") << -1;
-        QTest::newRow("the 51st picked") << 50;
-        QTest::newRow("the 50th picked") << 49;
-        QTest::newRow("the 3rd picked") << 2;
+        QTest::addColumn<int>("Picked");  // entry chosen from the list before the last searches
+        QTest::addColumn<bool>("InPage"); // searched into the window's browser
+        QTest::newRow("started empty") << -1 << false;
+        QTest::newRow("the 51st picked") << 50 << false;
+        QTest::newRow("the 50th picked") << 49 << false;
+        QTest::newRow("the 3rd picked") << 2 << false;
+        // The page is asked for first and the history follows: once the request has left,
+        // the box is as it would have been.
+        QTest::newRow("started empty, in the page") << -1 << true;
+        QTest::newRow("the 51st picked, in the page") << 50 << true;
     }
     void queryHistoryPastTheBound() {
         QFETCH(int, Picked);
+        QFETCH(bool, InPage);
         zqtest::RecordingOpener Opener;
         Settings S;
-        S.SetEngines({{"Shell", "http://example.invalid/?q=%s"}});
-        WindowPtr F = NewWindow(true, true);
+        S.SetEngines({{"Shell", InPage ? Server.Url("/s?q=%s") : "http://example.invalid/?q=%s"}});
+        WindowPtr F = NewWindow(true, !InPage);
         QComboBox* Box = Query(F.get());
         QComboBox Plain;
         Plain.setEditable(true);
@@ -639,6 +646,11 @@ private slots:
             if (Plain.findText(Text, Qt::MatchFixedString) < 0)
                 Plain.insertItem(0, Text);
             Plain.setEditText(Text);
+            if (InPage)
+                QVERIFY(zqtest::WaitFor([&] {
+                    return Server.Requests().contains("/s?q=" + Text) &&
+                           Items(Box) == Items(&Plain) && Box->lineEdit()->hasSelectedText();
+                }));
         };
         for (int I = 0; I < 52; ++I)
             Search(QStringLiteral("q%1").arg(I));
@@ -654,14 +666,79 @@ private slots:
             QCOMPARE(Box->currentIndex(), Plain.findText(Text, Qt::MatchFixedString));
             QCOMPARE(Box->currentText(), Text);
             QCOMPARE(Box->lineEdit()->selectedText(), Text);
+            QCOMPARE(QApplication::focusWidget(), Box);
         }
         Search(QStringLiteral("q55"));
+        QCOMPARE(Box->currentIndex(), 0);
+        // Qt 5's offscreen platform crashes making the next window once a drop-down has been
+        // open in a window with a page; the rows without one open it.
+        if (InPage)
+            return;
         Box->showPopup();
         QVERIFY(zqtest::WaitFor([&] { return Box->view()->isVisible(); }));
         QCOMPARE(Box->view()->currentIndex().row(), 0);
         const QModelIndex Top = Box->view()->model()->index(0, 0);
         QVERIFY(Box->view()->viewport()->rect().contains(Box->view()->visualRect(Top)));
         Box->hidePopup();
+    }
+
+    // What the user does at once after Enter, before the page's request can have left (no
+    // event was handled in between), finds the search complete: the typed letter replaces the
+    // selected query and the list offers the query; a second Enter at once follows the first
+    // in the history. Nothing is lost in between.
+    void inputBeforeTheRequestSeesTheSearch() {
+        Settings S;
+        S.SetEngines({{"Loop", Server.Url("/s?q=%s")}});
+        WindowPtr F = NewWindow();
+        QComboBox* Box = Query(F.get());
+        TypeAndEnter(F.get(), "alpha");
+        TypeKeys(Box, "a");
+        QCOMPARE(Box->currentText(), QStringLiteral("a"));
+        QCOMPARE(Items(Box), QStringList{"alpha"});
+        QAbstractItemView* Offered = Box->completer()->popup();
+        QVERIFY(Offered->isVisible());
+        QCOMPARE(Offered->model()->index(0, 0).data().toString(), QStringLiteral("alpha"));
+
+        PressKey(Box, Qt::Key_Escape); // the list closes
+        TypeAndEnter(F.get(), "beta");
+        TypeAndEnter(F.get(), "gamma");
+        QCOMPARE(Items(Box), QStringList({"beta", "alpha"})); // gamma's request has not left
+        QVERIFY(Shows(F.get(), "/s?q=gamma"));
+        QVERIFY(zqtest::WaitFor([&] { return Box->count() == 3; }));
+        QCOMPARE(Items(Box), QStringList({"gamma", "beta", "alpha"}));
+        QCOMPARE(Box->currentIndex(), 0);
+        QCOMPARE(Box->lineEdit()->selectedText(), QStringLiteral("gamma"));
+        QCOMPARE(QApplication::focusWidget(), Box);
+
+        // The IDE saving the desktop at once after a search saves it with the search.
+        TypeAndEnter(F.get(), "delta");
+        TMemIniFile Desktop(FromWide(S.Path("desktop.ini")));
+        F->StateToSave = true;
+        F->SaveWindowState(&Desktop, true);
+        QCOMPARE(Desktop.ReadString("Zenquil Saved Queries", "0", ""), std::string("delta"));
+        QVERIFY(Shows(F.get(), "/s?q=delta"));
+    }
+
+    // A search whose page needs no request (a place within the page shown) still gets its
+    // history entry, its selection and no loading bar left behind.
+    void searchWithoutRequestIsCompleted() {
+        Server.Pages["/page"] = "<html><body><p id='one'>one</p><p id='two'>two</p></body></html>";
+        Settings S;
+        S.SetEngines({{"Within", Server.Url("/page#%s")}});
+        WindowPtr F = NewWindow();
+        QComboBox* Box = Query(F.get());
+        TypeAndEnter(F.get(), "one");
+        QVERIFY(zqtest::WaitFor([&] { return Location(F.get()) == Server.Url("/page#one"); }));
+        QVERIFY(zqtest::WaitFor([&] { return Box->count() == 1; }));
+        Server.ClearRequests();
+        TypeAndEnter(F.get(), "two");
+        QVERIFY(zqtest::WaitFor([&] { return Box->count() == 2; }));
+        QCOMPARE(Items(Box), QStringList({"two", "one"}));
+        QCOMPARE(Box->lineEdit()->selectedText(), QStringLiteral("two"));
+        QVERIFY(zqtest::WaitFor([&] { return Location(F.get()) == Server.Url("/page#two"); }));
+        QVERIFY(zqtest::WaitFor(
+            [&] { return !Child<QProgressBar>(F.get(), "pbLoading")->isVisible(); }));
+        QCOMPARE(Server.Requests(), QStringList());
     }
 
     // While the user types, the entries that begin with the text (letter case aside) are
