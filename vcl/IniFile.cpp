@@ -514,8 +514,8 @@ struct TMemIniFile::Data {
             S.NextGuess = size_t(Found) + 1;
         return Found;
     }
-    bool AddKey(Section::KeyIndex& Idx, const Section& S, std::string_view Ident,
-                uint32_t Position) const {
+    __attribute__((always_inline)) bool AddKey(Section::KeyIndex& Idx, const Section& S,
+                                               std::string_view Ident, uint32_t Position) const {
         return Idx.First.Add(Ident, Position,
                              [&](uint32_t P, std::string_view N) { return KeyIs(S.Lines[P], N); });
     }
@@ -586,10 +586,21 @@ void TMemIniFile::Data::Parse(std::string Text, const std::string& Source,
     bool EmptyHeader = false;
     // A section's lines gather here and go over in one piece when it ends: a vector per
     // section grown line by line would allocate and copy again and again.
-    std::vector<Line> Pending;
+    // It only grows, and is filled by position: the call a vector's append makes to check its
+    // room costs more than filling the line.
+    std::vector<Line> Pending(256);
+    size_t PendingCount = 0;
+    auto NewLine = [&]() __attribute__((always_inline))->Line& {
+        if (PendingCount == Pending.size()) [[unlikely]]
+            Pending.resize(Pending.size() * 2);
+        Line& Ln = Pending[PendingCount++];
+        Ln = Line();
+        return Ln;
+    };
     auto EndSection = [&] {
-        Cur->Lines.insert(Cur->Lines.end(), Pending.begin(), Pending.end());
-        Pending.clear();
+        Cur->Lines.insert(Cur->Lines.end(), Pending.begin(),
+                          Pending.begin() + std::ptrdiff_t(PendingCount));
+        PendingCount = 0;
     };
     // One line: from Pos to End, where its break is (or the end of the text).
     size_t LineNo = 0;
@@ -607,7 +618,7 @@ void TMemIniFile::Data::Parse(std::string Text, const std::string& Source,
             IsBlank(P[Eq + 1]) || IsBlank(P[End - 1]) || P[End - 1] == '\r')
             return false;
         ++LineNo;
-        Line& Ln = Pending.emplace_back();
+        Line& Ln = NewLine();
         Ln.Off = uint32_t(Pos);
         Ln.Len = uint32_t(End - Pos);
         Ln.K = Kind::Key;
@@ -678,7 +689,7 @@ void TMemIniFile::Data::Parse(std::string Text, const std::string& Source,
             return;
         }
         // Filled where it stands: a line put together beside and copied over costs more.
-        Line& Ln = Pending.emplace_back();
+        Line& Ln = NewLine();
         Ln.Off = uint32_t(Pos);
         Ln.Len = uint32_t(L.size());
         if (First == L.size()) {
