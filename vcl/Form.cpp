@@ -391,8 +391,10 @@ TForm* TApplication::ActiveForm() const {
 }
 
 TForm* TApplication::FormOf(const QWidget* W) {
+    // Asked for every key and every widget it crosses on the way up: the meta-object's cast
+    // compares pointers where dynamic_cast across libraries compares type names.
     for (; W; W = W->parentWidget())
-        if (auto* F = dynamic_cast<TForm*>(const_cast<QWidget*>(W)))
+        if (auto* F = qobject_cast<TForm*>(const_cast<QWidget*>(W)))
             return F;
     return nullptr;
 }
@@ -555,7 +557,7 @@ void TForm::Bind(QObject* Sender, const char* Event, const char* Handler) {
         std::remove_if(FBindings.begin(), FBindings.end(),
                        [&](const Binding& B) { return B.Sender == Sender && B.Event == Ev; }),
         FBindings.end());
-    FBindings.push_back({Sender, Ev, Index});
+    FBindings.push_back({Sender, Ev, Index, Sender, Ev == "OnUpdate"});
     if (Sender == this && IsFormEvent(Ev))
         return;
     if (Sender->property(QByteArray("__vcl_bound_" + Ev)).toBool())
@@ -615,8 +617,10 @@ void TForm::Bind(QObject* Sender, const char* Event, const char* Handler) {
 }
 
 bool TForm::Fire(QObject* Sender, const char* Event, std::initializer_list<void*> Args) {
+    // The plain address first: a key or an idle moment looks through every binding, and each
+    // guarded pointer and name lies elsewhere in memory.
     auto It = std::find_if(FBindings.begin(), FBindings.end(), [&](const Binding& B) {
-        return B.Sender == Sender && B.Event == Event;
+        return B.Bound == Sender && B.Sender == Sender && B.Event == Event;
     });
     if (It == FBindings.end())
         return false;
@@ -631,7 +635,7 @@ bool TForm::Fire(QObject* Sender, const char* Event, std::initializer_list<void*
 void TForm::UpdateActions() {
     std::vector<QObject*> Actions;
     for (const Binding& B : FBindings)
-        if (B.Event == "OnUpdate" && B.Sender)
+        if (B.Update && B.Sender)
             Actions.push_back(B.Sender);
     QPointer<TForm> Self(this);
     for (QObject* A : Actions) {
@@ -642,7 +646,7 @@ void TForm::UpdateActions() {
 }
 
 bool TForm::KeyPreview() const {
-    return property("KeyPreview").toBool();
+    return FKeyPreview;
 }
 
 QSize TForm::sizeHint() const {
@@ -786,6 +790,10 @@ bool TForm::event(QEvent* E) {
     // type changes without a reparent, since neither type is a window.
     if (E->type() == QEvent::ParentChange && !isWindow() && windowType() == Qt::Widget)
         setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::SubWindow);
+    // Read at every key: kept as it is set (by the layout or later) instead of looked up by name.
+    if (E->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(E)->propertyName() == "KeyPreview")
+        FKeyPreview = property("KeyPreview").toBool();
     return QWidget::event(E);
 }
 

@@ -140,6 +140,8 @@ private:
         QPointer<QObject> Sender;
         QByteArray Event;
         int Method;
+        const QObject* Bound; // Sender's address, compared first
+        bool Update;          // an OnUpdate, which every idle moment looks for
     };
     std::vector<Binding> FBindings;
     class QObject* FHook = nullptr; // watches labels and list views for mouse and drag events
@@ -147,6 +149,7 @@ private:
         bool Accepted = false;
     } FDrag;
     bool FPositioned = false;
+    bool FKeyPreview = false; // the dynamic property "KeyPreview"
     QSize FDesignSize;
     int FModalResult = mrNone;
     bool FModal = false;

@@ -282,6 +282,13 @@ private slots:
         QCOMPARE(F->edtName->text(), QString("b"));
         // Each key is previewed once, though Qt offers unused keys to the parents.
         QCOMPARE(std::count(F->Log.begin(), F->Log.end(), "key:66"), 1L);
+        // Switched off and on again later, as the property is set.
+        F->setProperty("KeyPreview", false);
+        QTest::keyClicks(F->edtName, "a");
+        QCOMPARE(F->edtName->text(), QString("ba"));
+        F->setProperty("KeyPreview", true);
+        QTest::keyClicks(F->edtName, "a");
+        QCOMPARE(F->edtName->text(), QString("ba"));
     }
 
     void changeEventsComeFromTheUserOnly() {
