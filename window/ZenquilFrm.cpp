@@ -1078,7 +1078,10 @@ void TZenquilForm::actnRefreshExecute(QObject*) {
 }
 
 void TZenquilForm::actnRefreshUpdate(QObject*) {
-    if (FShowsPageStale && FWebBrowser) {
+    // Not while a search's request is still to leave: the engine's progress makes the answer
+    // stale at almost every idle moment then, and asking would hold the request up. It is
+    // asked at the first idle moment after the search is complete.
+    if (FShowsPageStale && FWebBrowser && !FSearchPending) {
         FShowsPage = !FWebBrowser->GetWideStringProp(BrowserPropAddress).isEmpty();
         FShowsPageStale = false;
     }
