@@ -4,8 +4,9 @@
 // building it allocates no string per name and a lookup folds nothing for ASCII names.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "Text.h"
 
@@ -83,7 +84,7 @@ class TFoldedIndex {
 public:
     size_t Count() const { return FCount; }
     void Reserve(size_t Names) {
-        if (Names * 2 > FSlots.size())
+        if (Names * 2 > FSize)
             Rehash(Names * 2);
     }
 
@@ -93,7 +94,7 @@ public:
         if (FCount == 0)
             return -1;
         const uint32_t Hash = uint32_t(folded::QuickFoldedHash(Name));
-        for (size_t I = Hash & (FSlots.size() - 1);; I = (I + 1) & (FSlots.size() - 1)) {
+        for (size_t I = Hash & (FSize - 1);; I = (I + 1) & (FSize - 1)) {
             const TSlot& S = FSlots[I];
             if (S.Taken == Empty)
                 return -1;
@@ -106,10 +107,10 @@ public:
     template <class SameName>
     __attribute__((always_inline)) bool Add(std::string_view Name, uint32_t Position,
                                             SameName&& Same) {
-        if ((FCount + 1) * 2 > FSlots.size()) [[unlikely]]
-            Rehash(FSlots.empty() ? 16 : FSlots.size() * 2);
+        if ((FCount + 1) * 2 > FSize) [[unlikely]]
+            Rehash(FSize == 0 ? 16 : FSize * 2);
         const uint32_t Hash = uint32_t(folded::QuickFoldedHash(Name));
-        for (size_t I = Hash & (FSlots.size() - 1);; I = (I + 1) & (FSlots.size() - 1)) {
+        for (size_t I = Hash & (FSize - 1);; I = (I + 1) & (FSize - 1)) {
             TSlot& S = FSlots[I];
             if (S.Taken == Empty) {
                 S = {Hash, Position + 1};
@@ -136,9 +137,13 @@ private:
         size_t Size = 16;
         while (Size < MinSlots)
             Size *= 2;
-        std::vector<TSlot> Old(Size); // value-initialised: all zeros
+        // Cleared in one go as memory; a vector's or an array's zero-fill goes slot by slot.
+        std::unique_ptr<TSlot[]> Old = std::make_unique_for_overwrite<TSlot[]>(Size);
+        std::memset(Old.get(), 0, Size * sizeof(TSlot));
         Old.swap(FSlots);
-        for (const TSlot& S : Old) {
+        const size_t OldSize = std::exchange(FSize, Size);
+        for (size_t J = 0; J < OldSize; ++J) {
+            const TSlot& S = Old[J];
             if (S.Taken == Empty)
                 continue;
             size_t I = S.Hash & (Size - 1);
@@ -148,6 +153,7 @@ private:
         }
     }
 
-    std::vector<TSlot> FSlots;
+    std::unique_ptr<TSlot[]> FSlots;
+    size_t FSize = 0;
     size_t FCount = 0;
 };
