@@ -135,7 +135,7 @@ enum class Work { Section, AllKeys };
 
 // The last round's record against the file: every key, in file order where the reader keeps
 // it, and every value byte. QSettings, which keeps no order, also reads backslashes its own
-// way, so its values are only checked to be there.
+// way and a value with commas as a list, so its values are only checked to be there.
 void Check(benchmark::State& State, Work W, const Record& R, bool Ordered) {
     const auto& F = File();
     const bool All = W == Work::AllKeys;
@@ -343,7 +343,8 @@ void RunSimpleIni(benchmark::State& State, Work W) {
 }
 
 // QSettings keeps parsed files in a process-wide cache; a new modification time before each
-// round makes it read the file again. Its keys come back sorted, not in file order.
+// round makes it read the file again. Its keys come back sorted, not in file order, and a value
+// with commas as a list, taken back together here.
 void RunQSettings(benchmark::State& State, Work W) {
     Record R;
     long Tick = 0;
@@ -359,7 +360,8 @@ void RunQSettings(benchmark::State& State, Work W) {
         for (const QString& G : Groups) {
             Ini.beginGroup(G);
             for (const QString& K : Ini.childKeys())
-                R.Keep(K.toStdString(), size_t(Ini.value(K).toString().toUtf8().size()));
+                R.Keep(K.toStdString(),
+                       size_t(Ini.value(K).toStringList().join(',').toUtf8().size()));
             Ini.endGroup();
         }
         benchmark::DoNotOptimize(R.ValueBytes);
