@@ -107,9 +107,17 @@ public:
     template <class SameName>
     __attribute__((always_inline)) bool Add(std::string_view Name, uint32_t Position,
                                             SameName&& Same) {
+        return AddHashed(Name, HashOf(Name), Position, Same);
+    }
+    static uint32_t HashOf(std::string_view Name) {
+        return uint32_t(folded::QuickFoldedHash(Name));
+    }
+    // Add with Name's HashOf worked out before.
+    template <class SameName>
+    __attribute__((always_inline)) bool AddHashed(std::string_view Name, uint32_t Hash,
+                                                  uint32_t Position, SameName&& Same) {
         if ((FCount + 1) * 2 > FSize) [[unlikely]]
             Rehash(FSize == 0 ? 16 : FSize * 2);
-        const uint32_t Hash = uint32_t(folded::QuickFoldedHash(Name));
         for (size_t I = Hash & (FSize - 1);; I = (I + 1) & (FSize - 1)) {
             TSlot& S = FSlots[I];
             if (S.Taken == Empty) {
@@ -120,6 +128,13 @@ public:
             if (S.Hash == Hash && Same(S.Taken - 1, Name))
                 return false;
         }
+    }
+
+    // Has the slot where a name of that hash goes brought into the cache: filling a table
+    // larger than the caches otherwise waits for memory at every name. Valid until it grows.
+    void Prefetch(uint32_t Hash) const {
+        if (FSize)
+            __builtin_prefetch(&FSlots[Hash & (FSize - 1)], 1);
     }
 
 private:

@@ -472,14 +472,40 @@ struct TMemIniFile::Data {
         auto Idx = std::make_unique<Section::KeyIndex>();
         Idx->First.Reserve(size_t(S.KeyCount));
         std::string Decoded;
-        for (size_t I = 0; I < S.Lines.size(); ++I) {
-            const Line& L = S.Lines[I];
+        // The plain keys' hashes are worked out a few keys ahead and their slots asked for
+        // then, so that a table beyond the caches is not waited for at every key. The table
+        // has its full size already, so the slots stay where they were asked for.
+        const std::vector<Line>& Lines = S.Lines;
+        constexpr size_t Ahead = 8, RingSize = 16; // the ring holds at most Ahead + 1
+        uint32_t Ring[RingSize];
+        size_t Pushed = 0, Popped = 0, Next = 0;
+        const auto LookAhead = [&] {
+            while (Next < Lines.size() && Lines[Next].K != Kind::Key)
+                ++Next;
+            if (Next == Lines.size())
+                return;
+            const Line& L = Lines[Next++];
+            const uint32_t Hash = L.KeyPlain ? TFoldedIndex::HashOf(RawKey(L)) : 0;
+            if (L.KeyPlain)
+                Idx->First.Prefetch(Hash);
+            Ring[Pushed++ % RingSize] = Hash;
+        };
+        for (size_t K = 0; K < Ahead; ++K)
+            LookAhead();
+        for (size_t I = 0; I < Lines.size(); ++I) {
+            const Line& L = Lines[I];
             if (L.K != Kind::Key)
                 continue;
-            if (!L.KeyPlain)
+            LookAhead();
+            uint32_t Hash = Ring[Popped++ % RingSize]; // this line's: keys go in file order
+            if (!L.KeyPlain) {
                 Decoded = Key(L);
+                Hash = TFoldedIndex::HashOf(Decoded);
+            }
             const std::string_view Name = L.KeyPlain ? RawKey(L) : std::string_view(Decoded);
-            if (AddKey(*Idx, S, Name, uint32_t(I)))
+            if (Idx->First.AddHashed(Name, Hash, uint32_t(I), [&](uint32_t P, std::string_view N) {
+                    return KeyIs(S.Lines[P], N);
+                }))
                 FirstKey(I, Name);
             else
                 Idx->Duplicates = true;
