@@ -20,8 +20,9 @@ constexpr int IndexThreshold = 32;
 
 } // namespace
 
-// Folded name -> first line of that name. Appends keep it current; any other change drops it
-// and the next lookup rebuilds it, so loading a list name by name stays linear.
+// Folded name -> first line of that name (or whole line -> first such line). Appends keep it
+// current; any other change drops it and the next lookup rebuilds it, so loading a list name by
+// name, or adding lines that are looked up first, stays linear.
 struct TStringList::NameIndex {
     TFoldedIndex First;
 };
@@ -34,6 +35,11 @@ struct TLineHasName {
         const auto Own = NameOf(Lines[P]);
         return Own && SameText(*Own, Name);
     }
+};
+// Whether line P of Lines is Line, letter case aside.
+struct TLineIs {
+    const std::vector<AnsiString>& Lines;
+    bool operator()(uint32_t P, std::string_view Line) const { return SameText(Lines[P], Line); }
 };
 } // namespace
 
@@ -80,6 +86,8 @@ int TStringList::Append(AnsiString&& S) {
     if (FNameIndex)
         if (const auto Name = NameOf(FLines.back()))
             FNameIndex->First.Add(*Name, uint32_t(Index), TLineHasName{FLines});
+    if (FLineIndex)
+        FLineIndex->First.Add(FLines.back(), uint32_t(Index), TLineIs{FLines});
     return Index;
 }
 
@@ -109,10 +117,19 @@ void TStringList::Exchange(int A, int B) {
 }
 
 int TStringList::IndexOf(std::string_view S) const {
-    for (size_t I = 0; I < FLines.size(); ++I)
-        if (SameText(FLines[I], S))
-            return int(I);
-    return -1;
+    if (!FLineIndex && Count() < IndexThreshold) {
+        for (size_t I = 0; I < FLines.size(); ++I)
+            if (SameText(FLines[I], S))
+                return int(I);
+        return -1;
+    }
+    if (!FLineIndex) {
+        FLineIndex = std::make_unique<NameIndex>();
+        FLineIndex->First.Reserve(FLines.size());
+        for (size_t I = 0; I < FLines.size(); ++I)
+            FLineIndex->First.Add(FLines[I], uint32_t(I), TLineIs{FLines});
+    }
+    return FLineIndex->First.Find(S, TLineIs{FLines});
 }
 
 AnsiString TStringList::Names(int Index) const {
@@ -157,13 +174,15 @@ void TStringList::SetValues(std::string_view Name, std::string_view Value) {
     AnsiString Line;
     Line.reserve(Name.size() + 1 + Value.size());
     Line.append(Name).append(1, '=').append(Value);
-    if (I >= 0)
-        // Same name letter case aside, so the index still holds.
+    if (I >= 0) {
+        // Same name letter case aside, so the name index still holds; the line index does not.
         FLines[size_t(I)] = std::move(Line);
-    else
+        FLineIndex.reset();
+    } else
         Append(std::move(Line));
 }
 
 void TStringList::Changed() {
     FNameIndex.reset();
+    FLineIndex.reset();
 }

@@ -20,7 +20,7 @@ public:
     int Add(AnsiString&& S) { return Append(std::move(S)); }
     // The text built where the list keeps it, without a string to copy or move from.
     int Add(std::string_view S) {
-        if (FNameIndex) // kept current
+        if (FNameIndex || FLineIndex) // kept current
             return Append(AnsiString(S));
         FLines.emplace_back(S);
         return Count() - 1;
@@ -55,6 +55,7 @@ private:
     std::vector<AnsiString> FLines;
     struct NameIndex;
     mutable std::unique_ptr<NameIndex> FNameIndex; // built on demand, dropped on change
+    mutable std::unique_ptr<NameIndex> FLineIndex; // the same for whole lines (IndexOf)
 };
 
 using TStrings = TStringList;

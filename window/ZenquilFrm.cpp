@@ -439,7 +439,6 @@ void TZenquilForm::FormDestroy(QObject* Sender) {
     }
     FSearchEngines.reset();
     FHistory.reset();
-    FHistoryPlaces.clear();
     if (FWebBrowser) {
         // The page's widget goes with it: the loading bar no longer follows it, nor do the
         // page's events reach a window on its way out.
@@ -988,15 +987,15 @@ void TZenquilForm::WebBrowserBeforeNavigate2(QObject*, QObject* pDisp, QVariant&
     if (!pDisp)
         return;
     const AnsiString Address = FromWide(URL.toString());
-    const int Found = HistoryPlace(Address);
+    const int Found = FHistory->IndexOf(Address);
     // A server's redirect takes the place of the address it came from, so that Back never
     // opens an address that only sends the browser on again.
     if (Flags.toInt() == BrowserNavigateRedirect && FHistoryIndex >= 0 &&
         FHistoryIndex < FHistory->Count()) {
         if (Found < 0 || Found == FHistoryIndex) {
-            SetHistoryEntry(FHistoryIndex, Address);
+            FHistory->SetStrings(FHistoryIndex, Address);
         } else {
-            DeleteHistoryEntry(FHistoryIndex);
+            FHistory->Delete(FHistoryIndex);
             FHistoryIndex = Found < FHistoryIndex ? Found : Found - 1;
         }
         return;
@@ -1007,34 +1006,8 @@ void TZenquilForm::WebBrowserBeforeNavigate2(QObject*, QObject* pDisp, QVariant&
     }
     ++FHistoryIndex;
     while (FHistory->Count() > std::max(FHistoryIndex, 0))
-        DeleteHistoryEntry(FHistory->Count() - 1);
+        FHistory->Delete(FHistory->Count() - 1);
     FHistoryIndex = FHistory->Add(Address);
-    FHistoryPlaces[FoldCase(Address)] = FHistoryIndex;
-}
-
-int TZenquilForm::HistoryPlace(const AnsiString& Address) {
-    // The places follow every change made here; a list changed otherwise has them made anew.
-    // Each address is in the history once, letter case aside.
-    if (FHistoryPlaces.size() != size_t(FHistory->Count())) {
-        FHistoryPlaces.clear();
-        for (int I = FHistory->Count() - 1; I >= 0; --I)
-            FHistoryPlaces[FoldCase(FHistory->Strings(I))] = I;
-    }
-    const auto Found = FHistoryPlaces.find(FoldCase(Address));
-    return Found == FHistoryPlaces.end() ? -1 : Found->second;
-}
-
-void TZenquilForm::SetHistoryEntry(int Index, const AnsiString& Address) {
-    FHistoryPlaces.erase(FoldCase(FHistory->Strings(Index)));
-    FHistory->SetStrings(Index, Address);
-    FHistoryPlaces[FoldCase(Address)] = Index;
-}
-
-void TZenquilForm::DeleteHistoryEntry(int Index) {
-    FHistoryPlaces.erase(FoldCase(FHistory->Strings(Index)));
-    FHistory->Delete(Index);
-    for (int I = Index; I < FHistory->Count(); ++I)
-        FHistoryPlaces[FoldCase(FHistory->Strings(I))] = I;
 }
 
 void TZenquilForm::BrowseToHistoryIndex() {

@@ -5,7 +5,6 @@
 #include <QPixmap>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "DockableForm.h"
@@ -125,17 +124,11 @@ private:
     void ShowLoadState();
     void UpdateBrowserToolTip();
     void PageLoadFailed(const QString& URL, TLoadError Kind, const QString& Reason);
-    int HistoryPlace(const AnsiString& Address);
-    void SetHistoryEntry(int Index, const AnsiString& Address);
-    void DeleteHistoryEntry(int Index);
     void AddToQueryHistory(const QString& QueryText);
     void SelectQuery();
     void CompleteSearch();
     void DownloadChanged(const TDownloadInfo& Download);
 
-    // Where each address of FHistory is, by its letter-case-aside form: a lookup at every
-    // navigation that went through the whole history grew with every page of a session.
-    std::unordered_map<AnsiString, int> FHistoryPlaces;
     QAction* N1 = nullptr; // the popup menu's separator
     QAction* N2 = nullptr; // the separator after the page's items
     QPixmap FUpDownGlyph;  // btnUpDown's glyph bitmap

@@ -1,5 +1,6 @@
 // Letter-case comparison and the string list's name/value rules.
 #include <QTest>
+#include <cctype>
 #include <random>
 
 #include "StringList.h"
@@ -222,7 +223,7 @@ private slots:
         }
     }
 
-    // The name index must agree with a plain scan after every kind of change.
+    // The name and line indexes must agree with a plain scan after every kind of change.
     void indexFollowsEveryChange() {
         std::mt19937 Rng(12345);
         auto Name = [&] {
@@ -283,6 +284,17 @@ private slots:
             QCOMPARE(L.IndexOfName(N), Expected);
             if (Expected >= 0)
                 QCOMPARE(L.Values(N), L.ValueFromIndex(Expected));
+            // Whole lines: one the list holds in other letter case, or one it may not hold.
+            std::string Line = L.Count() && Rng() % 2
+                                   ? L.Strings(int(Rng() % unsigned(L.Count())))
+                                   : Name() + "=v" + std::to_string(Rng() % 5000);
+            for (char& C : Line)
+                C = char(std::toupper(static_cast<unsigned char>(C)));
+            int FirstLine = -1;
+            for (int I = 0; I < L.Count() && FirstLine < 0; ++I)
+                if (SameText(L.Strings(I), Line))
+                    FirstLine = I;
+            QCOMPARE(L.IndexOf(Line), FirstLine);
         }
         QVERIFY(Peak > 100); // well past the size where the index is used
     }
