@@ -28,14 +28,16 @@ file(RELATIVE_PATH hostide_translations_dir ${CMAKE_INSTALL_FULL_BINDIR}
 target_compile_definitions(hostidecore PRIVATE HOSTIDE_PACKAGE_DIR="${hostide_package_dir}"
                                                HOSTIDE_TRANSLATIONS_DIR="${hostide_translations_dir}")
 
-set_target_properties(hostide PROPERTIES INSTALL_RPATH "$ORIGIN/../${ZENQUIL_PRIVATE_LIB_DIR}")
-set_target_properties(host vclweb vclnet PROPERTIES INSTALL_RPATH "$ORIGIN")
-set_target_properties(Zenquil PROPERTIES INSTALL_RPATH "$ORIGIN/..")
-
 install(TARGETS vcl host LIBRARY DESTINATION ${ZENQUIL_PRIVATE_LIB_DIR} NAMELINK_SKIP)
 install(TARGETS vclweb vclnet LIBRARY DESTINATION ${ZENQUIL_PRIVATE_LIB_DIR})
 install(TARGETS Zenquil LIBRARY DESTINATION ${ZENQUIL_PACKAGE_INSTALL_DIR})
 install(TARGETS hostide RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+include(${CMAKE_CURRENT_LIST_DIR}/RunPath.cmake)
+zenquil_install_run_path(hostide ${CMAKE_INSTALL_BINDIR} "$ORIGIN/../${ZENQUIL_PRIVATE_LIB_DIR}")
+foreach(target host vclweb vclnet)
+    zenquil_install_run_path(${target} ${ZENQUIL_PRIVATE_LIB_DIR} "$ORIGIN")
+endforeach()
+zenquil_install_run_path(Zenquil ${ZENQUIL_PACKAGE_INSTALL_DIR} "$ORIGIN/..")
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/presets/ DESTINATION ${ZENQUIL_PRESETS_INSTALL_DIR}
         FILES_MATCHING PATTERN "*.xml")
 install(FILES ${CMAKE_SOURCE_DIR}/data/zenquil-hostide.desktop

@@ -21,12 +21,14 @@ set(ZENQUIL_KATE_LIB_DIR ${kate_libdir}/zenquil-kate)
 set(ZENQUIL_KATE_PLUGIN_DIR ${kate_libdir}/qt5/plugins/ktexteditor)
 file(RELATIVE_PATH kate_plugin_to_libs ${CMAKE_INSTALL_PREFIX}/${ZENQUIL_KATE_PLUGIN_DIR}
      ${CMAKE_INSTALL_PREFIX}/${ZENQUIL_KATE_LIB_DIR})
-set_target_properties(zenquilkate PROPERTIES INSTALL_RPATH "$ORIGIN/${kate_plugin_to_libs}")
-set_target_properties(host vclweb vclnet PROPERTIES INSTALL_RPATH "$ORIGIN")
-
 install(TARGETS vcl host LIBRARY DESTINATION ${ZENQUIL_KATE_LIB_DIR} NAMELINK_SKIP)
 install(TARGETS vclweb vclnet LIBRARY DESTINATION ${ZENQUIL_KATE_LIB_DIR})
 install(TARGETS zenquilkate LIBRARY DESTINATION ${ZENQUIL_KATE_PLUGIN_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/RunPath.cmake)
+zenquil_install_run_path(zenquilkate ${ZENQUIL_KATE_PLUGIN_DIR} "$ORIGIN/${kate_plugin_to_libs}")
+foreach(target host vclweb vclnet)
+    zenquil_install_run_path(${target} ${ZENQUIL_KATE_LIB_DIR} "$ORIGIN")
+endforeach()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zenquil-kate)

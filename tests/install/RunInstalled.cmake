@@ -13,6 +13,10 @@ if(NOT result EQUAL 0)
     fail("cmake --install failed:\n${out}")
 endif()
 
+# Installed binaries look for their libraries beside themselves and in the system only.
+include(${CMAKE_CURRENT_LIST_DIR}/RunPaths.cmake)
+check_run_paths(${PREFIX})
+
 set(hostide ${PREFIX}/${BINDIR}/hostide)
 set(package ${PREFIX}/${PACKAGE_DIR}/libZenquil.so)
 set(catalogue ${PREFIX}/${TRANSLATIONS_DIR}/zenquil_de.qm)
