@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
     for (const char* Kind : {"bare", "hostide"})
         zqbench::RegisterTimed(std::string("StartToReady/") + Kind, 1, 20, Start, Kind);
     for (const char* Kind : {"bare", "hostide", "hostide-again"})
-        zqbench::RegisterTimed(std::string("StartToExit/") + Kind, 1, 40, Exit, Kind);
+        zqbench::RegisterTimed(std::string("StartToExit/") + Kind, 1, 150, Exit, Kind);
     if (zqbench::RunInterleaved(argc, argv))
         return 1;
     PrintRatios();
