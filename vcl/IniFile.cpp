@@ -256,6 +256,28 @@ size_t FindSeparator(std::string_view Line, size_t From) {
 
 enum class Kind : unsigned char { Blank, Comment, Key, Other };
 
+// A file's text, followed by one zero byte that the classifier may read. Its memory is not
+// cleared before the text is read into it: for a file of megabytes that pass costs as much as
+// the read.
+struct TextBuffer {
+    std::unique_ptr<char[]> Bytes;
+    size_t Size = 0;
+
+    TextBuffer() = default;
+    explicit TextBuffer(std::string_view Text) {
+        Allocate(Text.size());
+        std::memcpy(Bytes.get(), Text.data(), Text.size());
+        SetSize(Text.size());
+    }
+    // Room for Capacity bytes and the zero after them.
+    void Allocate(size_t Capacity) { Bytes = std::make_unique_for_overwrite<char[]>(Capacity + 1); }
+    void SetSize(size_t N) {
+        Size = N;
+        Bytes[N] = '\0';
+    }
+    std::string_view View() const { return Bytes ? std::string_view(Bytes.get(), Size) : ""; }
+};
+
 // Byte-wise equality, in line: names are short, and a call to memcmp costs more than the
 // comparison itself.
 inline bool SameBytes(std::string_view A, std::string_view B) {
@@ -317,11 +339,14 @@ struct Section {
 };
 
 constexpr int MaxWarnings = 20;
+// Up to this many keys, a section's key table (at least two slots of eight bytes a key) fits
+// in a core's own cache.
+constexpr int NearTableKeys = 8192;
 
 } // namespace
 
 struct TMemIniFile::Data {
-    std::string Buf;               // the text as read; lines not written since point into it
+    TextBuffer Buf;                // the text as read; lines not written since point into it
     std::vector<Section> Sections; // [0] holds what comes before the first header
     TFoldedIndex SectionIndex;     // each section by name, letter case aside
     bool Bom = false;
@@ -346,7 +371,7 @@ struct TMemIniFile::Data {
     std::string_view Text(const Line& L) const {
         if (L.Owned)
             return L.Len ? std::string_view(Written[L.Off]) : std::string_view();
-        return std::string_view(Buf.data() + L.Off, L.Len); // in the buffer by construction
+        return std::string_view(Buf.Bytes.get() + L.Off, L.Len); // in the buffer by construction
     }
 
     // A slot for a line's text, empty.
@@ -427,7 +452,7 @@ struct TMemIniFile::Data {
         });
     }
 
-    void Parse(std::string Text, const std::string& Source,
+    void Parse(TextBuffer Text, const std::string& Source,
                const std::function<void(const std::string&)>& Warn);
 
     // The section found last, under the name exactly as asked: reading a section key by key
@@ -472,6 +497,26 @@ struct TMemIniFile::Data {
         auto Idx = std::make_unique<Section::KeyIndex>();
         Idx->First.Reserve(size_t(S.KeyCount));
         std::string Decoded;
+        // A table that stays within a core's own cache is filled key by key: looking ahead
+        // would only add steps to every key.
+        if (S.KeyCount <= NearTableKeys) {
+            for (size_t I = 0; I < S.Lines.size(); ++I) {
+                const Line& L = S.Lines[I];
+                if (L.K != Kind::Key)
+                    continue;
+                std::string_view Name = RawKey(L);
+                if (!L.KeyPlain) [[unlikely]] {
+                    Decoded = Key(L);
+                    Name = Decoded;
+                }
+                if (AddKey(*Idx, S, Name, uint32_t(I)))
+                    FirstKey(I, Name);
+                else
+                    Idx->Duplicates = true;
+            }
+            S.Index = std::move(Idx);
+            return;
+        }
         // The plain keys' hashes are worked out a few keys ahead and their slots asked for
         // then, so that a table beyond the caches is not waited for at every key. The table
         // has its full size already, so the slots stay where they were asked for.
@@ -583,9 +628,9 @@ struct TMemIniFile::Data {
     }
 };
 
-void TMemIniFile::Data::Parse(std::string Text, const std::string& Source,
+void TMemIniFile::Data::Parse(TextBuffer Text, const std::string& Source,
                               const std::function<void(const std::string&)>& Warn) {
-    if (Text.size() > UINT32_MAX - 1)
+    if (Text.Size > UINT32_MAX - 1)
         throw EIniFileException("\"" + Source + "\" is too large to read");
     Buf = std::move(Text);
     int Warnings = 0;
@@ -598,7 +643,7 @@ void TMemIniFile::Data::Parse(std::string Text, const std::string& Source,
         Warn(Source + ":" + std::to_string(LineNo) + ": " + Msg);
     };
 
-    const std::string_view All(Buf);
+    const std::string_view All = Buf.View();
     size_t TextStart = 0;
     if (All.substr(0, 3) == "\xEF\xBB\xBF") {
         Bom = true;
@@ -897,7 +942,7 @@ std::string NotRegularText(mode_t Mode) {
 // The whole file, or nothing when there is no file; other failures throw, since treating an
 // unreadable file as empty would overwrite it on the next save. Only regular files are read:
 // a FIFO or a device would block or never end.
-bool ReadWholeFile(const std::string& Path, std::string& Out) {
+bool ReadWholeFile(const std::string& Path, TextBuffer& Out) {
     struct stat St {};
     if (::stat(Path.c_str(), &St) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
@@ -926,12 +971,20 @@ bool ReadWholeFile(const std::string& Path, std::string& Out) {
         Fail(TooLarge);
     // Straight into the text, in one read for a file that stays as fstat saw it: room for one
     // byte more shows the end (a file that has grown since gets more room as it goes).
-    std::string Text(size_t(St.st_size) + 1, '\0');
+    size_t Room = size_t(St.st_size) + 1;
+    TextBuffer Text;
+    Text.Allocate(Room);
     size_t Done = 0;
     for (;;) {
-        if (Done == Text.size())
-            Text.resize(Text.size() + std::max<size_t>(Text.size() / 2, 65536));
-        const ssize_t N = ::read(Fd, Text.data() + Done, Text.size() - Done);
+        if (Done == Room) {
+            const size_t More = Room + std::max<size_t>(Room / 2, 65536);
+            TextBuffer Larger;
+            Larger.Allocate(More);
+            std::memcpy(Larger.Bytes.get(), Text.Bytes.get(), Done);
+            Text = std::move(Larger);
+            Room = More;
+        }
+        const ssize_t N = ::read(Fd, Text.Bytes.get() + Done, Room - Done);
         if (N < 0 && errno == EINTR)
             continue;
         if (N < 0)
@@ -943,7 +996,7 @@ bool ReadWholeFile(const std::string& Path, std::string& Out) {
             Fail(TooLarge);
     }
     ::close(Fd);
-    Text.resize(Done);
+    Text.SetSize(Done);
     Out = std::move(Text);
     return true;
 }
@@ -1081,7 +1134,7 @@ TMemIniFile::TMemIniFile(const AnsiString& FileName)
 
 TMemIniFile::TMemIniFile(const AnsiString& FileName, std::string_view Text)
     : TCustomIniFile(FileName), D(std::make_unique<Data>()) {
-    D->Parse(std::string(Text), FileName.empty() ? "(text)" : FileName,
+    D->Parse(TextBuffer(Text), FileName.empty() ? "(text)" : FileName,
              [](const std::string& W) { qWarning("%s", W.c_str()); });
 }
 
@@ -1090,7 +1143,7 @@ TMemIniFile::~TMemIniFile() = default;
 void TMemIniFile::Reload() {
     D->Changing();
     auto Fresh = std::make_unique<Data>();
-    std::string Text;
+    TextBuffer Text;
     if (!FileName().empty() && ReadWholeFile(FileName(), Text))
         Fresh->Parse(std::move(Text), FileName(),
                      [](const std::string& W) { qWarning("%s", W.c_str()); });
@@ -1102,7 +1155,7 @@ void TMemIniFile::SetText(std::string_view Text, TStringList* Warnings) {
     if (Warnings)
         Warnings->Clear();
     auto Fresh = std::make_unique<Data>();
-    Fresh->Parse(std::string(Text), FileName().empty() ? "(text)" : FileName(),
+    Fresh->Parse(TextBuffer(Text), FileName().empty() ? "(text)" : FileName(),
                  [Warnings](const std::string& W) {
                      if (Warnings)
                          Warnings->Add(W);
@@ -1116,7 +1169,7 @@ void TMemIniFile::SetText(std::string_view Text, TStringList* Warnings) {
 
 AnsiString TMemIniFile::ToText() const {
     std::string Out;
-    Out.reserve(D->Buf.size() + 64);
+    Out.reserve(D->Buf.Size + 64);
     const char* Eol = D->Crlf ? "\r\n" : "\n";
     const std::string_view Bom = "\xEF\xBB\xBF";
     if (D->Bom)
