@@ -342,6 +342,8 @@ constexpr int MaxWarnings = 20;
 // Up to this many keys, a section's key table (at least two slots of eight bytes a key) fits
 // in a core's own cache.
 constexpr int NearTableKeys = 8192;
+// Sections of up to this many keys are visited with a table on the stack (16 KiB).
+constexpr int ScratchKeys = 1024;
 
 } // namespace
 
@@ -556,6 +558,47 @@ struct TMemIniFile::Data {
                 Idx->Duplicates = true;
         }
         S.Index = std::move(Idx);
+    }
+
+    // Hands each key of S that is the first of its name to FirstKey, as BuildIndex does, but
+    // tells them apart in a table on the stack that goes when it returns: a visit of a whole
+    // section asks for no key by name, and the section's own index (an allocation and a
+    // table cleared in memory the caches have not seen) is built when one is.
+    template <class OnFirstKey> void VisitFirstKeys(const Section& S, OnFirstKey&& FirstKey) const {
+        struct Slot {
+            uint32_t Hash, Taken; // Taken: the line plus one, 0 when free
+        };
+        size_t Size = 16;
+        while (Size < size_t(S.KeyCount) * 2)
+            Size *= 2;
+        Slot Table[ScratchKeys * 2];
+        std::memset(Table, 0, Size * sizeof(Slot));
+        std::string Decoded;
+        for (size_t I = 0; I < S.Lines.size(); ++I) {
+            const Line& L = S.Lines[I];
+            if (L.K != Kind::Key)
+                continue;
+            std::string_view Name = RawKey(L);
+            if (!L.KeyPlain) [[unlikely]] {
+                Decoded = Key(L);
+                Name = Decoded;
+            }
+            const uint32_t Hash = TFoldedIndex::HashOf(Name);
+            bool First = true;
+            for (size_t J = Hash & (Size - 1);; J = (J + 1) & (Size - 1)) {
+                Slot& T = Table[J];
+                if (T.Taken == 0) {
+                    T = {Hash, uint32_t(I) + 1};
+                    break;
+                }
+                if (T.Hash == Hash && KeyIs(S.Lines[T.Taken - 1], Name)) {
+                    First = false;
+                    break;
+                }
+            }
+            if (First)
+                FirstKey(I, Name);
+        }
     }
 
     // Line of the first key of that name, or -1.
@@ -1315,6 +1358,10 @@ void TMemIniFile::ForEachEntry(std::string_view Section, TIniEntryVisitor Visit)
     };
     // The keys as ReadSection lists them: a repeated key once, where it first appears, with
     // the text of that line, as ReadString reads it.
+    if (!S->Index && S->KeyCount > 8 && S->KeyCount <= ScratchKeys) {
+        D->VisitFirstKeys(*S, [&](size_t I, std::string_view Name) { Hand(S->Lines[I], Name); });
+        return;
+    }
     if (!S->Index && S->KeyCount > 8) {
         D->BuildIndex(*S, [&](size_t I, std::string_view Name) { Hand(S->Lines[I], Name); });
         return;

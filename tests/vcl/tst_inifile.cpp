@@ -503,15 +503,18 @@ private slots:
     // calls that every settings class has.
     void forEachEntry_data() {
         QTest::addColumn<QByteArray>("input");
-        const auto Many = [](const QByteArray& Extra) {
+        const auto Many = [](const QByteArray& Extra, int Keys = 20) {
             QByteArray T = "[S]\n";
-            for (int I = 0; I < 20; ++I)
+            for (int I = 0; I < Keys; ++I)
                 T += "key" + QByteArray::number(I) + "=value " + QByteArray::number(I) + "\n";
             return T + Extra;
         };
         QTest::newRow("repeated keys, letter case aside") << QByteArray("[S]\nk=1\nx=0\nK=2\n");
         QTest::newRow("repeated keys, large section") << Many("KEY5=again\nkey7=and again\n");
         QTest::newRow("large section, each key once") << Many("");
+        // Beyond what a visit tells apart in a table of its own: it indexes the section.
+        QTest::newRow("repeated keys, very large section")
+            << Many("KEY5=again\nkey1500=and again\n", 2000);
         QTest::newRow("quoted key equal to a plain one") << QByteArray("[S]\nk=1\n\"K\"=2\n");
         QTest::newRow("quoted key equal to a plain one, large") << Many("\"key3\"=2\n");
         QTest::newRow("escapes and quotes")
