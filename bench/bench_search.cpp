@@ -1,32 +1,51 @@
-// From Enter in the search window's query box to the loopback server receiving the search,
-// against a bare QWebEngineView navigating to the same kind of URL, side by side in one run,
-// with the platform layer's browser control alone between the two. The ratios of the medians
-// of all samples are printed after the usual table.
+// From Enter in a query box to the loopback server receiving the search, side by side in one
+// run. The target is read on the search window against a bare window that does the same work
+// in plain Qt: an editable QComboBox above a QWebEngineView that, on Return, takes the box's
+// text, percent-encodes it into the same address template and calls setUrl. Both boxes get the
+// same key press, sent the same way, so Qt's delivery of the key to a box, which any query box
+// pays, is on both sides. Between the two, the platform layer's browser control gets the same
+// box and key and navigates in place of setUrl: what the control adds. A last row, for
+// reference only, is setUrl with no box and no key, what this benchmark once compared
+// against: it leaves the key's delivery on the window's side alone.
+//
+// Every view has an off-the-record profile of its own, as the layer's control has; with the
+// default profile shared by two rows, the bare view came out slower than the window, which
+// does more. The key's release follows once the request has arrived, for every row alike: a
+// user's comes some 100 ms after the press, and sent at once, its repaint of the line edit's
+// cursor landed before the request in every row.
 //
 // The server notes each arrival on a thread of its own, as a real server in another process
 // would: work on the main thread after the request has left is not counted, work before it
-// is. Every kind starts from a settled event loop (the window's typed query already painted)
-// and waits for its page to commit before the next search. The kinds take turns five searches
-// at a time, in random order, so that the machine's changing load falls on each alike: in
-// turns of 25, two runs on a shared machine differed by up to 11 %, in turns of five by 4 %.
+// is. Every search starts from a settled event loop (the typed query already painted) and
+// waits for its page to commit before the next.
+//
+// The samples spread widely (the fastest tenth near 0.9 ms, a tail past 2 ms on a shared
+// machine), and the load moves over seconds. So each round gives every kind one turn, in an
+// order drawn afresh; each turn starts with searches that are not counted, since the first two
+// after a window is shown (and another hidden, whose engine goes on working on that for a
+// while) took 20-40 % longer, whichever kind came before; and the run takes 3000 samples per
+// kind (about 90 s). With 1000 samples per kind and the turns shuffled over the whole run, the
+// ratio moved by 5-8 % from run to run.
 #include "BenchSupport.h"
 #include "LoopbackArrivals.h"
 #include "QtStartup.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QUrl>
 #include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <climits>
 #include <cstdio>
-#include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
+#include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "Form.h"
@@ -40,24 +59,100 @@ namespace {
 using zqbench::Clock;
 using zqbench::TLoopback;
 
+// Searches per turn that are counted, and those before them that are not.
+constexpr int CSearchesPerTurn = 10;
+constexpr int CWarmUpSearches = 2;
+constexpr int CRounds = 300;
+
 std::unique_ptr<TLoopback> Server;
 std::unique_ptr<TMemIniFile> SettingsFile;
 TCustomIniFile* Settings() {
     return SettingsFile.get();
 }
-TZenquilForm* Window = nullptr;
-std::unique_ptr<QWidget> BareWindow;
-QWebEngineView* BareView = nullptr;
-std::unique_ptr<QWidget> ControlWindow;
-std::unique_ptr<TWebBrowser> Control;
 int Serial = 0;
-// Every sample of each kind, for medians that one slow request cannot move.
-std::map<std::string, std::vector<double>> Samples;
 
-void Record(benchmark::State& State, const char* Kind, Clock::duration Elapsed) {
-    const double Seconds = std::chrono::duration<double>(Elapsed).count();
-    State.SetIterationTime(Seconds);
-    Samples[Kind].push_back(Seconds);
+// One contender: a window, the query box the key goes to (none for the reference), how a
+// search is started without a key (the reference), and whether the page at an address has
+// committed.
+struct TContender {
+    TContender(const char* Kind, QWidget* Window) : Kind(Kind), Window(Window) {}
+    const char* Kind;
+    QWidget* Window;
+    QComboBox* Query = nullptr;
+    std::function<void(const QString&)> Navigate;
+    std::function<bool(const QString&)> Shows;
+    struct TSample {
+        double Seconds;
+        int Round;
+    };
+    std::vector<TSample> Samples;
+
+    // Of the samples from rounds From to To (not including To), for medians that one slow
+    // request cannot move.
+    double Median(int From = 0, int To = INT_MAX) const {
+        std::vector<double> Seconds;
+        for (const TSample& S : Samples)
+            if (S.Round >= From && S.Round < To)
+                Seconds.push_back(S.Seconds);
+        return zqbench::Median(std::move(Seconds));
+    }
+};
+std::vector<TContender*> Contenders;
+
+// A view with an off-the-record profile of its own, as the layer's control has.
+QWebEngineView* PlainView(QWidget* Parent) {
+    auto* View = new QWebEngineView(Parent);
+    auto* Profile = new QWebEngineProfile;
+    auto* Page = new QWebEnginePage(Profile, View);
+    // The page's data goes before its profile is released, as the engine requires.
+    Profile->setParent(Page);
+    View->setPage(Page);
+    return View;
+}
+
+// Return in a plain query box, taken before the box sees it, as the window's layer takes it:
+// the box's text, percent-encoded into the address template, goes to Navigate. Left to the
+// box, Return goes through its line edit's own handling (returnPressed, editingFinished and
+// what hangs on them) first: that way the plain box took 10-11 % longer to the request than
+// setUrl alone, against 4-8 % this way, and the window, which does more, came out 1-3 %
+// faster than the bare window.
+class TReturnSearch : public QObject {
+public:
+    TReturnSearch(QComboBox* Query, QString Template, std::function<void(const QString&)> Navigate)
+        : QObject(Query), FQuery(Query), FTemplate(std::move(Template)),
+          FNavigate(std::move(Navigate)) {
+        Query->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* E) override {
+        if (E->type() != QEvent::KeyPress)
+            return false;
+        const int Key = static_cast<QKeyEvent*>(E)->key();
+        if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
+            return false;
+        QString Url = FTemplate;
+        Url.replace(QLatin1String("%s"),
+                    QString::fromLatin1(QUrl::toPercentEncoding(FQuery->currentText())));
+        FNavigate(Url);
+        return true;
+    }
+
+private:
+    QComboBox* FQuery;
+    QString FTemplate; // "%s" where the query goes
+    std::function<void(const QString&)> FNavigate;
+};
+
+// An editable combo box above Page in Window, searching on Return.
+QComboBox* PlainQueryBox(QWidget* Window, QWidget* Page, const QString& Template,
+                         std::function<void(const QString&)> Navigate) {
+    auto* Query = new QComboBox(Window);
+    Query->setEditable(true);
+    Query->setGeometry(4, 4, Window->width() - 8, Query->sizeHint().height());
+    Page->setGeometry(0, 70, Window->width(), Window->height() - 70);
+    new TReturnSearch(Query, Template, std::move(Navigate));
+    return Query;
 }
 
 void AwaitUntil(const std::function<bool()>& Done) {
@@ -65,78 +160,90 @@ void AwaitUntil(const std::function<bool()>& Done) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-// What is already waiting is done before the clock starts: for the window, painting the query
-// as typed, which a user's typing has long done when Enter comes.
+// What is already waiting is done before the clock starts: painting the query as typed, which
+// a user's typing has long done when Enter comes.
 void Settle() {
     QCoreApplication::processEvents();
 }
 
-void Bare(benchmark::State& State) {
-    Window->hide();
-    BareWindow->show();
-    for (auto _ : State) {
-        const QByteArray Target = "/s?q=bare" + QByteArray::number(++Serial);
-        const QUrl Url(Server->Url(Target));
+// One search from a settled loop to the page's commit; the time from Enter (or setUrl) to the
+// request's arrival.
+Clock::duration Search(const TContender& C) {
+    const QByteArray Text = C.Kind + QByteArray::number(++Serial);
+    const QByteArray Target = "/s?q=" + Text;
+    const QString Url = Server->Url(Target);
+    Clock::time_point Start;
+    if (C.Query) {
+        C.Query->setEditText(QString::fromLatin1(Text));
         Settle();
-        const Clock::time_point Start = Clock::now();
-        BareView->setUrl(Url);
-        const Clock::time_point Arrived = Server->AwaitArrival(Target);
-        Record(State, "bare", Arrived - Start);
-        // The committed entry, as the window's and the control's loops wait for; url() holds
-        // the address as soon as it is asked for, so waiting on it would start the next load
-        // while this one is still in flight.
-        AwaitUntil([&] { return BareView->page()->history()->currentItem().url() == Url; });
-    }
-    BareWindow->hide();
-}
-
-// The platform layer's browser control alone, in a bare window: what the layer adds.
-void ControlOnly(benchmark::State& State) {
-    Window->hide();
-    ControlWindow->show();
-    for (auto _ : State) {
-        const QByteArray Target = "/s?q=control" + QByteArray::number(++Serial);
-        const QString Url = Server->Url(Target);
-        Settle();
-        const Clock::time_point Start = Clock::now();
-        Control->Navigate(Url);
-        const Clock::time_point Arrived = Server->AwaitArrival(Target);
-        Record(State, "control", Arrived - Start);
-        AwaitUntil([&] { return Control->GetWideStringProp(BrowserPropAddress) == Url; });
-    }
-    ControlWindow->hide();
-}
-
-void Zenquil(benchmark::State& State) {
-    Window->show();
-    QComboBox* Query = Window->findChild<QComboBox*>(QStringLiteral("cmbxQuery"));
-    Query->setFocus();
-    for (auto _ : State) {
-        const QByteArray Text = "window" + QByteArray::number(++Serial);
-        const QByteArray Target = "/s?q=" + Text;
-        Query->setEditText(QString::fromLatin1(Text));
-        Settle();
-        const Clock::time_point Start = Clock::now();
+        Start = Clock::now();
         QKeyEvent Press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QKeyEvent Release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(Query, &Press);
-        QApplication::sendEvent(Query, &Release);
-        const Clock::time_point Arrived = Server->AwaitArrival(Target);
-        Record(State, "window", Arrived - Start);
-        const QString Url = Server->Url(Target);
-        AwaitUntil(
-            [&] { return Window->FWebBrowser->GetWideStringProp(BrowserPropAddress) == Url; });
+        QApplication::sendEvent(C.Query, &Press);
+    } else {
+        Settle();
+        Start = Clock::now();
+        C.Navigate(Url);
     }
+    const Clock::time_point Arrived = Server->AwaitArrival(Target);
+    if (C.Query) {
+        QKeyEvent Release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(C.Query, &Release);
+    }
+    AwaitUntil([&] { return C.Shows(Url); });
+    return Arrived - Start;
 }
 
+// A turn of one kind: its window shown alone, searches not counted, then the counted ones.
+void Turn(TContender& C, int Round) {
+    for (TContender* Other : Contenders)
+        if (Other != &C)
+            Other->Window->hide();
+    C.Window->show();
+    C.Window->activateWindow();
+    if (C.Query)
+        C.Query->setFocus();
+    for (int I = 0; I < CWarmUpSearches; ++I)
+        Search(C);
+    for (int I = 0; I < CSearchesPerTurn; ++I)
+        C.Samples.push_back({std::chrono::duration<double>(Search(C)).count(), Round});
+}
+
+// Each round gives every kind one turn, in an order drawn afresh: the load of a shared machine
+// moves over seconds (the medians of neighbouring turns of two kinds correlated at 0.5-0.8), and
+// with the turns shuffled over the whole run, one kind could get more of a busy spell than
+// another.
+void Rounds(benchmark::State& State) {
+    std::mt19937 Random(std::random_device{}());
+    std::vector<TContender*> Order = Contenders;
+    int Round = 0;
+    for (auto _ : State) {
+        std::shuffle(Order.begin(), Order.end(), Random);
+        for (TContender* C : Order)
+            Turn(*C, Round);
+        ++Round;
+    }
+    for (TContender* C : Contenders)
+        State.counters[std::string(C->Kind) + "_ms"] = C->Median() * 1e3;
+}
+
+// window, bare, control, setUrl in that order: what the summary reads.
 void PrintRatios() {
-    const double B = zqbench::Median(Samples["bare"]), C = zqbench::Median(Samples["control"]),
-                 Z = zqbench::Median(Samples["window"]);
-    std::printf("\nEnter to request (arrivals noted on the server's own thread), medians of %zu "
-                "samples each: window %.3f ms, bare view %.3f ms, ratio %.3f (%+.1f %%, %s 1.05x); "
-                "the browser control alone %.3f ms, ratio %.3f\n",
-                Samples["window"].size(), Z * 1e3, B * 1e3, Z / B, (Z / B - 1) * 100,
-                Z / B <= 1.05 ? "within" : "OVER", C * 1e3, C / B);
+    const TContender &Z = *Contenders[0], &B = *Contenders[1], &C = *Contenders[2],
+                     &R = *Contenders[3];
+    const auto Ratio = [](const TContender& X, const TContender& Y, int From, int To) {
+        return X.Median(From, To) / Y.Median(From, To);
+    };
+    const double ZB = Ratio(Z, B, 0, CRounds);
+    std::printf(
+        "\nEnter to request (arrivals noted on the server's own thread), medians of %zu samples "
+        "each: window %.3f ms, bare box and view %.3f ms, ratio %.3f (%+.1f %%, %s 1.05x; "
+        "first and second half of the rounds %.3f, %.3f); the browser control in the bare "
+        "window %.3f ms, ratio %.3f; for reference only, setUrl with no box and no key %.3f ms "
+        "(window / that %.3f, bare / that %.3f)\n",
+        Z.Samples.size(), Z.Median() * 1e3, B.Median() * 1e3, ZB, (ZB - 1) * 100,
+        ZB <= 1.05 ? "within" : "OVER", Ratio(Z, B, 0, CRounds / 2),
+        Ratio(Z, B, CRounds / 2, CRounds), C.Median() * 1e3, C.Median() / B.Median(),
+        R.Median() * 1e3, Z.Median() / R.Median(), B.Median() / R.Median());
 }
 
 } // namespace
@@ -147,26 +254,64 @@ int main(int argc, char** argv) {
     Application = new TApplication;
 
     Server = std::make_unique<TLoopback>();
+    const QString Template = Server->Url("/s?q=%s");
     SettingsFile = std::make_unique<TMemIniFile>("");
-    SettingsFile->WriteString(CIniSearchEngines(), "Loop", FromWide(Server->Url("/s?q=%s")));
+    SettingsFile->WriteString(CIniSearchEngines(), "Loop", FromWide(Template));
     IDEIniFile = &Settings;
-    Window = TComponent::Create<TZenquilForm>(Application);
+    auto* Window = TComponent::Create<TZenquilForm>(Application);
     ::ZenquilForm = Window;
-    BareWindow = std::make_unique<QWidget>();
-    BareWindow->resize(Window->width(), Window->height());
-    BareView = new QWebEngineView(BareWindow.get());
-    BareView->setGeometry(0, 70, Window->width(), Window->height() - 70);
-    ControlWindow = std::make_unique<QWidget>();
-    ControlWindow->resize(Window->width(), Window->height() - 70);
-    Control = std::make_unique<TWebBrowser>(nullptr);
-    Control->SetAlign(alClient);
+    const int Width = Window->width(), Height = Window->height();
+    const auto PlainWindow = [&] {
+        auto W = std::make_unique<QWidget>();
+        W->resize(Width, Height);
+        return W;
+    };
+
+    TContender Zenquil("window", Window);
+    Zenquil.Query = Window->findChild<QComboBox*>(QStringLiteral("cmbxQuery"));
+    Zenquil.Shows = [Window](const QString& Url) {
+        return Window->FWebBrowser->GetWideStringProp(BrowserPropAddress) == Url;
+    };
+
+    std::unique_ptr<QWidget> BareWindow = PlainWindow();
+    QWebEngineView* BareView = PlainView(BareWindow.get());
+    TContender Bare("bare", BareWindow.get());
+    // The address comes encoded, as the layer's control takes it.
+    Bare.Query =
+        PlainQueryBox(BareWindow.get(), BareView, Template, [BareView](const QString& Url) {
+            BareView->setUrl(QUrl(Url, QUrl::StrictMode));
+        });
+    Bare.Shows = [BareView](const QString& Url) {
+        return BareView->page()->history()->currentItem().url() == QUrl(Url);
+    };
+
+    std::unique_ptr<QWidget> ControlWindow = PlainWindow();
+    auto Control = std::make_unique<TWebBrowser>(nullptr);
     Control->SetParent(ControlWindow.get());
     Control->OnBeforeNavigate2 = [](QObject*, QObject*, QVariant&, QVariant&, QVariant&, QVariant&,
                                     QVariant&, bool&) {};
+    TContender ControlOnly("control", ControlWindow.get());
+    ControlOnly.Query =
+        PlainQueryBox(ControlWindow.get(), Control->Widget(), Template,
+                      [Browser = Control.get()](const QString& Url) { Browser->Navigate(Url); });
+    ControlOnly.Shows = [Browser = Control.get()](const QString& Url) {
+        return Browser->GetWideStringProp(BrowserPropAddress) == Url;
+    };
 
-    zqbench::RegisterTimed("EnterToRequest/bare QWebEngineView", 5, 200, Bare);
-    zqbench::RegisterTimed("EnterToRequest/TWebBrowser alone", 5, 200, ControlOnly);
-    zqbench::RegisterTimed("EnterToRequest/Zenquil window", 5, 200, Zenquil);
+    std::unique_ptr<QWidget> ReferenceWindow = PlainWindow();
+    QWebEngineView* ReferenceView = PlainView(ReferenceWindow.get());
+    ReferenceView->setGeometry(0, 70, Width, Height - 70);
+    TContender Reference("setUrl", ReferenceWindow.get());
+    Reference.Navigate = [ReferenceView](const QString& Url) { ReferenceView->setUrl(QUrl(Url)); };
+    Reference.Shows = [ReferenceView](const QString& Url) {
+        return ReferenceView->page()->history()->currentItem().url() == QUrl(Url);
+    };
+
+    Contenders = {&Zenquil, &Bare, &ControlOnly, &Reference};
+    benchmark::RegisterBenchmark("EnterToRequest/rounds of window, bare, control, setUrl", Rounds)
+        ->Iterations(CRounds)
+        ->Repetitions(1)
+        ->Unit(benchmark::kMillisecond);
     if (zqbench::RunInterleaved(argc, argv))
         return 1;
     PrintRatios();
@@ -175,6 +320,7 @@ int main(int argc, char** argv) {
     Control.reset();
     ControlWindow.reset();
     BareWindow.reset();
+    ReferenceWindow.reset();
     IDEIniFile = nullptr;
     delete Application;
     return 0;
