@@ -20,12 +20,16 @@
 // waits for its page to commit before the next.
 //
 // The samples spread widely (the fastest tenth near 0.9 ms, a tail past 2 ms on a shared
-// machine), and the load moves over seconds. So each round gives every kind one turn, in an
-// order drawn afresh; each turn starts with searches that are not counted, since the first two
-// after a window is shown (and another hidden, whose engine goes on working on that for a
-// while) took 20-40 % longer, whichever kind came before; and the run takes 3000 samples per
-// kind (about 90 s). With 1000 samples per kind and the turns shuffled over the whole run, the
-// ratio moved by 5-8 % from run to run.
+// machine), and the load moves over seconds: the medians of neighbouring turns of two kinds
+// correlated at 0.5-0.8. So each round gives every kind one turn, in an order drawn afresh,
+// and a ratio is read within each round, where both kinds met the same load: the median over
+// the rounds of the ratio of the two turns' medians; the target is read on that one, and the
+// ratio of the medians of all samples is printed beside it. Each turn starts with searches that are
+// not counted, since the first two after a window is shown (and another hidden, whose engine goes
+// on working on that for a while) took 20-40 % longer, whichever kind came before. With 1000
+// samples per kind and the turns shuffled over the whole run, the ratio moved by 5-8 % from run to
+// run; with 4500 in rounds, the ratio of all samples' medians by 4 % and the ratio within rounds by
+// 1 % (the run takes about two and a half minutes).
 #include "BenchSupport.h"
 #include "LoopbackArrivals.h"
 #include "QtStartup.h"
@@ -62,7 +66,7 @@ using zqbench::TLoopback;
 // Searches per turn that are counted, and those before them that are not.
 constexpr int CSearchesPerTurn = 10;
 constexpr int CWarmUpSearches = 2;
-constexpr int CRounds = 300;
+constexpr int CRounds = 450;
 
 std::unique_ptr<TLoopback> Server;
 std::unique_ptr<TMemIniFile> SettingsFile;
@@ -226,24 +230,39 @@ void Rounds(benchmark::State& State) {
         State.counters[std::string(C->Kind) + "_ms"] = C->Median() * 1e3;
 }
 
-// window, bare, control, setUrl in that order: what the summary reads.
+// X / Y over the rounds From to To: the median over the rounds of the ratio of their turns'
+// medians, where both met the same load, and the ratio of the medians of all their samples.
+struct TRatios {
+    double InRounds, Whole;
+};
+TRatios Ratios(const TContender& X, const TContender& Y, int From = 0, int To = CRounds) {
+    std::vector<double> InRounds;
+    for (int Round = From; Round < To; ++Round)
+        InRounds.push_back(X.Median(Round, Round + 1) / Y.Median(Round, Round + 1));
+    return {zqbench::Median(std::move(InRounds)), X.Median(From, To) / Y.Median(From, To)};
+}
+
+// window, bare, control, setUrl in that order.
 void PrintRatios() {
     const TContender &Z = *Contenders[0], &B = *Contenders[1], &C = *Contenders[2],
                      &R = *Contenders[3];
-    const auto Ratio = [](const TContender& X, const TContender& Y, int From, int To) {
-        return X.Median(From, To) / Y.Median(From, To);
-    };
-    const double ZB = Ratio(Z, B, 0, CRounds);
-    std::printf(
-        "\nEnter to request (arrivals noted on the server's own thread), medians of %zu samples "
-        "each: window %.3f ms, bare box and view %.3f ms, ratio %.3f (%+.1f %%, %s 1.05x; "
-        "first and second half of the rounds %.3f, %.3f); the browser control in the bare "
-        "window %.3f ms, ratio %.3f; for reference only, setUrl with no box and no key %.3f ms "
-        "(window / that %.3f, bare / that %.3f)\n",
-        Z.Samples.size(), Z.Median() * 1e3, B.Median() * 1e3, ZB, (ZB - 1) * 100,
-        ZB <= 1.05 ? "within" : "OVER", Ratio(Z, B, 0, CRounds / 2),
-        Ratio(Z, B, CRounds / 2, CRounds), C.Median() * 1e3, C.Median() / B.Median(),
-        R.Median() * 1e3, Z.Median() / R.Median(), B.Median() / R.Median());
+    std::printf("\nEnter to request (arrivals noted on the server's own thread), %zu samples per "
+                "kind in %d rounds; ratios within each round (of all samples' medians):\n",
+                Z.Samples.size(), CRounds);
+    std::printf("  %-40s %7.3f ms\n", "bare QComboBox and QWebEngineView", B.Median() * 1e3);
+    const TRatios ZB = Ratios(Z, B), CB = Ratios(C, B), ZR = Ratios(Z, R), BR = Ratios(B, R);
+    const TRatios First = Ratios(Z, B, 0, CRounds / 2), Second = Ratios(Z, B, CRounds / 2);
+    std::printf("  %-40s %7.3f ms  / bare %.3f (%.3f); first and second half of the rounds "
+                "%.3f, %.3f\n",
+                "Zenquil window", Z.Median() * 1e3, ZB.InRounds, ZB.Whole, First.InRounds,
+                Second.InRounds);
+    std::printf("  %-40s %7.3f ms  / bare %.3f (%.3f)\n", "TWebBrowser in the bare window",
+                C.Median() * 1e3, CB.InRounds, CB.Whole);
+    std::printf("  %-40s %7.3f ms  window / that %.3f (%.3f), bare / that %.3f (%.3f)\n",
+                "reference only: setUrl, no box, no key", R.Median() * 1e3, ZR.InRounds, ZR.Whole,
+                BR.InRounds, BR.Whole);
+    std::printf("Window / bare, within each round: %.3f (%+.1f %%), %s 1.05x\n", ZB.InRounds,
+                (ZB.InRounds - 1) * 100, ZB.InRounds <= 1.05 ? "within" : "OVER");
 }
 
 } // namespace
@@ -258,14 +277,20 @@ int main(int argc, char** argv) {
     SettingsFile = std::make_unique<TMemIniFile>("");
     SettingsFile->WriteString(CIniSearchEngines(), "Loop", FromWide(Template));
     IDEIniFile = &Settings;
+    // The browsers first, the window's last: the first made came out 1.5-2 % faster than the
+    // same made later (window / bare 0.995-1.008 with the window's made first, 1.014-1.018
+    // made last), so the bare view gets that place.
+    std::unique_ptr<QWidget> BareWindow = std::make_unique<QWidget>();
+    QWebEngineView* BareView = PlainView(BareWindow.get());
+    std::unique_ptr<QWidget> ControlWindow = std::make_unique<QWidget>();
+    auto Control = std::make_unique<TWebBrowser>(nullptr);
+    Control->SetParent(ControlWindow.get());
+    std::unique_ptr<QWidget> ReferenceWindow = std::make_unique<QWidget>();
+    QWebEngineView* ReferenceView = PlainView(ReferenceWindow.get());
     auto* Window = TComponent::Create<TZenquilForm>(Application);
     ::ZenquilForm = Window;
-    const int Width = Window->width(), Height = Window->height();
-    const auto PlainWindow = [&] {
-        auto W = std::make_unique<QWidget>();
-        W->resize(Width, Height);
-        return W;
-    };
+    for (QWidget* Plain : {BareWindow.get(), ControlWindow.get(), ReferenceWindow.get()})
+        Plain->resize(Window->size());
 
     TContender Zenquil("window", Window);
     Zenquil.Query = Window->findChild<QComboBox*>(QStringLiteral("cmbxQuery"));
@@ -273,8 +298,6 @@ int main(int argc, char** argv) {
         return Window->FWebBrowser->GetWideStringProp(BrowserPropAddress) == Url;
     };
 
-    std::unique_ptr<QWidget> BareWindow = PlainWindow();
-    QWebEngineView* BareView = PlainView(BareWindow.get());
     TContender Bare("bare", BareWindow.get());
     // The address comes encoded, as the layer's control takes it.
     Bare.Query =
@@ -285,9 +308,6 @@ int main(int argc, char** argv) {
         return BareView->page()->history()->currentItem().url() == QUrl(Url);
     };
 
-    std::unique_ptr<QWidget> ControlWindow = PlainWindow();
-    auto Control = std::make_unique<TWebBrowser>(nullptr);
-    Control->SetParent(ControlWindow.get());
     Control->OnBeforeNavigate2 = [](QObject*, QObject*, QVariant&, QVariant&, QVariant&, QVariant&,
                                     QVariant&, bool&) {};
     TContender ControlOnly("control", ControlWindow.get());
@@ -298,9 +318,7 @@ int main(int argc, char** argv) {
         return Browser->GetWideStringProp(BrowserPropAddress) == Url;
     };
 
-    std::unique_ptr<QWidget> ReferenceWindow = PlainWindow();
-    QWebEngineView* ReferenceView = PlainView(ReferenceWindow.get());
-    ReferenceView->setGeometry(0, 70, Width, Height - 70);
+    ReferenceView->setGeometry(0, 70, Window->width(), Window->height() - 70);
     TContender Reference("setUrl", ReferenceWindow.get());
     Reference.Navigate = [ReferenceView](const QString& Url) { ReferenceView->setUrl(QUrl(Url)); };
     Reference.Shows = [ReferenceView](const QString& Url) {
