@@ -117,9 +117,9 @@ QWebEngineView* PlainView(QWidget* Parent) {
 // Return in a plain query box, taken before the box sees it, as the window's layer takes it:
 // the box's text, percent-encoded into the address template, goes to Navigate. Left to the
 // box, Return goes through its line edit's own handling (returnPressed, editingFinished and
-// what hangs on them) first: that way the plain box took 10-11 % longer to the request than
-// setUrl alone, against 4-8 % this way, and the window, which does more, came out 1-3 %
-// faster than the bare window.
+// what hangs on them) first: that way the plain box took 8-11 % longer to the request than
+// setUrl alone, against 6-7 % this way, and the window, which does more, came out level with
+// it or faster (0.97-1.00).
 class TReturnSearch : public QObject {
 public:
     TReturnSearch(QComboBox* Query, QString Template, std::function<void(const QString&)> Navigate)
