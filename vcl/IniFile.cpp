@@ -342,8 +342,10 @@ constexpr int MaxWarnings = 20;
 // Up to this many keys, a section's key table (at least two slots of eight bytes a key) fits
 // in a core's own cache.
 constexpr int NearTableKeys = 8192;
-// Sections of up to this many keys are visited with a table on the stack (16 KiB).
-constexpr int ScratchKeys = 1024;
+// A visit's table of a section's keys: on the stack up to this many slots (8 KiB), and filled
+// key by key up to this many (256 KiB, within a core's own cache).
+constexpr size_t StackSlots = 2048;
+constexpr size_t NearSlots = 65536;
 
 } // namespace
 
@@ -560,45 +562,89 @@ struct TMemIniFile::Data {
         S.Index = std::move(Idx);
     }
 
-    // Hands each key of S that is the first of its name to FirstKey, as BuildIndex does, but
-    // tells them apart in a table on the stack that goes when it returns: a visit of a whole
-    // section asks for no key by name, and the section's own index (an allocation and a
-    // table cleared in memory the caches have not seen) is built when one is.
-    template <class OnFirstKey> void VisitFirstKeys(const Section& S, OnFirstKey&& FirstKey) const {
-        struct Slot {
-            uint32_t Hash, Taken; // Taken: the line plus one, 0 when free
-        };
+    // Hands S's keys to FirstKey in file order, with their lines, as long as no two of them
+    // can be the same name; returns the line of the first key that may repeat one before it
+    // (S.Lines.size() when none does). A visit needs no more to tell repeats apart: it asks for
+    // no key by name, so the section's index (positions too, kept with the section, in memory
+    // the caches have not seen) waits for the first lookup. The table holds 32 bits of each
+    // key's hash that its place in the table does not already give, four bytes a key: two
+    // different names alike in all of those are so rare that the exact way, from that key on,
+    // costs nothing in the usual file. Small tables live on the stack, where the last one was.
+    template <class OnKey> size_t VisitUntilRepeat(const Section& S, OnKey&& FirstKey) const {
         size_t Size = 16;
         while (Size < size_t(S.KeyCount) * 2)
             Size *= 2;
-        Slot Table[ScratchKeys * 2];
-        std::memset(Table, 0, Size * sizeof(Slot));
+        uint32_t OnStack[StackSlots];
+        std::unique_ptr<uint32_t[]> OnHeap;
+        uint32_t* Table = OnStack;
+        if (Size > StackSlots) {
+            OnHeap = std::make_unique_for_overwrite<uint32_t[]>(Size);
+            Table = OnHeap.get();
+        }
+        std::memset(Table, 0, Size * sizeof(uint32_t));
         std::string Decoded;
-        for (size_t I = 0; I < S.Lines.size(); ++I) {
-            const Line& L = S.Lines[I];
+        const std::vector<Line>& Lines = S.Lines;
+        const auto NameOf = [&](const Line& L) {
+            if (L.KeyPlain) [[likely]]
+                return RawKey(L);
+            Decoded = Key(L);
+            return std::string_view(Decoded);
+        };
+        // False when the hash was there already.
+        const auto Enter = [&](uint64_t Hash) {
+            const uint32_t Tag = uint32_t(Hash >> 32) | (uint32_t(Hash >> 32) == 0); // 0: free
+            for (size_t J = Hash & (Size - 1);; J = (J + 1) & (Size - 1)) {
+                if (Table[J] == 0) {
+                    Table[J] = Tag;
+                    return true;
+                }
+                if (Table[J] == Tag)
+                    return false;
+            }
+        };
+        if (Size <= NearSlots) {
+            for (size_t I = 0; I < Lines.size(); ++I) {
+                if (Lines[I].K != Kind::Key)
+                    continue;
+                const std::string_view Name = NameOf(Lines[I]);
+                if (!Enter(folded::QuickFoldedHash(Name)))
+                    return I;
+                FirstKey(I, Name);
+            }
+            return Lines.size();
+        }
+        // A table beyond the nearer caches: the plain keys' hashes are worked out a few keys
+        // ahead and their slots asked for then, so that memory is not waited for at every key.
+        constexpr size_t Ahead = 8, RingSize = 16; // the ring holds at most Ahead + 1
+        uint64_t Ring[RingSize];
+        size_t Pushed = 0, Popped = 0, Next = 0;
+        const auto LookAhead = [&] {
+            while (Next < Lines.size() && Lines[Next].K != Kind::Key)
+                ++Next;
+            if (Next == Lines.size())
+                return;
+            const Line& L = Lines[Next++];
+            const uint64_t Hash = L.KeyPlain ? folded::QuickFoldedHash(RawKey(L)) : 0;
+            if (L.KeyPlain)
+                __builtin_prefetch(&Table[Hash & (Size - 1)], 1);
+            Ring[Pushed++ % RingSize] = Hash;
+        };
+        for (size_t K = 0; K < Ahead; ++K)
+            LookAhead();
+        for (size_t I = 0; I < Lines.size(); ++I) {
+            const Line& L = Lines[I];
             if (L.K != Kind::Key)
                 continue;
-            std::string_view Name = RawKey(L);
-            if (!L.KeyPlain) [[unlikely]] {
-                Decoded = Key(L);
-                Name = Decoded;
-            }
-            const uint32_t Hash = TFoldedIndex::HashOf(Name);
-            bool First = true;
-            for (size_t J = Hash & (Size - 1);; J = (J + 1) & (Size - 1)) {
-                Slot& T = Table[J];
-                if (T.Taken == 0) {
-                    T = {Hash, uint32_t(I) + 1};
-                    break;
-                }
-                if (T.Hash == Hash && KeyIs(S.Lines[T.Taken - 1], Name)) {
-                    First = false;
-                    break;
-                }
-            }
-            if (First)
-                FirstKey(I, Name);
+            LookAhead();
+            uint64_t Hash = Ring[Popped++ % RingSize]; // this line's: keys go in file order
+            const std::string_view Name = NameOf(L);
+            if (!L.KeyPlain)
+                Hash = folded::QuickFoldedHash(Name);
+            if (!Enter(Hash))
+                return I;
+            FirstKey(I, Name);
         }
+        return Lines.size();
     }
 
     // Line of the first key of that name, or -1.
@@ -1358,12 +1404,16 @@ void TMemIniFile::ForEachEntry(std::string_view Section, TIniEntryVisitor Visit)
     };
     // The keys as ReadSection lists them: a repeated key once, where it first appears, with
     // the text of that line, as ReadString reads it.
-    if (!S->Index && S->KeyCount > 8 && S->KeyCount <= ScratchKeys) {
-        D->VisitFirstKeys(*S, [&](size_t I, std::string_view Name) { Hand(S->Lines[I], Name); });
-        return;
-    }
     if (!S->Index && S->KeyCount > 8) {
-        D->BuildIndex(*S, [&](size_t I, std::string_view Name) { Hand(S->Lines[I], Name); });
+        const size_t Repeat = D->VisitUntilRepeat(
+            *S, [&](size_t I, std::string_view Name) { Hand(S->Lines[I], Name); });
+        // From a key that may repeat one before it, the exact way; the keys before it have
+        // been handed out.
+        if (Repeat < S->Lines.size())
+            D->BuildIndex(*S, [&](size_t I, std::string_view Name) {
+                if (I >= Repeat)
+                    Hand(S->Lines[I], Name);
+            });
         return;
     }
     const bool EachFirst = S->Index && !S->Index->Duplicates;

@@ -512,9 +512,13 @@ private slots:
         QTest::newRow("repeated keys, letter case aside") << QByteArray("[S]\nk=1\nx=0\nK=2\n");
         QTest::newRow("repeated keys, large section") << Many("KEY5=again\nkey7=and again\n");
         QTest::newRow("large section, each key once") << Many("");
-        // Beyond what a visit tells apart in a table of its own: it indexes the section.
-        QTest::newRow("repeated keys, very large section")
+        // A visit's table of the keys is on the stack, in memory of its own, or beyond the
+        // nearer caches (filled a few keys ahead), by the section's size.
+        QTest::newRow("repeated keys, larger section")
             << Many("KEY5=again\nkey1500=and again\n", 2000);
+        QTest::newRow("very large section, each key once") << Many("", 40000);
+        QTest::newRow("repeated keys, very large section")
+            << Many("key39000=again\nKEY7=and again\n", 40000);
         QTest::newRow("quoted key equal to a plain one") << QByteArray("[S]\nk=1\n\"K\"=2\n");
         QTest::newRow("quoted key equal to a plain one, large") << Many("\"key3\"=2\n");
         QTest::newRow("escapes and quotes")
