@@ -23,14 +23,12 @@ TKeys ReadKeys(const TMemIniFile& File, const AnsiString& Section) {
     TKeys K;
     if (!File.SectionExists(Section))
         return K;
-    TStringList Names;
-    File.ReadSection(Section, Names);
-    for (const AnsiString& Name : Names.Lines()) {
+    File.ForEachEntry(Section, [&K](std::string_view Name, std::string_view Value) {
         AnsiString F = FoldCase(Name);
         K.Index.emplace(F, K.Items.size());
         K.Folded.push_back(std::move(F));
-        K.Items.emplace_back(Name, File.ReadString(Section, Name, ""));
-    }
+        K.Items.emplace_back(AnsiString(Name), AnsiString(Value));
+    });
     return K;
 }
 

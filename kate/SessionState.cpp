@@ -29,11 +29,9 @@ void WriteSessionState(const TMemIniFile& State, KConfigGroup& Group) {
     for (int S = 0; S < Sections.Count(); ++S) {
         const AnsiString Section = Sections.Strings(S);
         KConfigGroup Sub = Group.group(ToWide(Section));
-        TStringList Keys;
-        State.ReadSection(Section, Keys);
-        for (int K = 0; K < Keys.Count(); ++K)
-            Sub.writeEntry(ToWide(Keys.Strings(K)),
-                           ToWide(State.ReadString(Section, Keys.Strings(K), "")));
+        State.ForEachEntry(Section, [&Sub](std::string_view Key, std::string_view Value) {
+            Sub.writeEntry(ToWide(Key), ToWide(Value));
+        });
     }
 }
 
