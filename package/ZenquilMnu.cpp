@@ -135,12 +135,31 @@ void SearchFromEditor(int Engine) {
     auto* Quiet = new QTimer(Watch);
     Quiet->setSingleShot(true);
     QObject::connect(Quiet, &QTimer::timeout, Watch, [Watch] { Watch->deleteLater(); });
+    // Giving the focus back from a window to the one it belongs to sets the X focus directly,
+    // stamped with the last time the application has heard of; the window manager may have
+    // just activated the search window at a later time, and the X server then ignores the
+    // request without a word. So a give-back is checked a moment later, and asked for again
+    // while the search window still has the focus.
+    auto* Check = new QTimer(Watch);
+    Check->setSingleShot(true);
+    auto SearchActive = [Search] {
+        return Search && Search->windowHandle() &&
+               QGuiApplication::focusWindow() == Search->windowHandle();
+    };
+    auto GiveBackChecked = [GiveBack, Quiet, Check] {
+        GiveBack();
+        Quiet->start(800);
+        Check->start(100);
+    };
+    QObject::connect(Check, &QTimer::timeout, Watch, [SearchActive, GiveBackChecked] {
+        if (SearchActive())
+            GiveBackChecked();
+    });
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, Watch,
-                     [Search, GiveBack, Quiet](QWindow* Now) {
+                     [Search, GiveBackChecked](QWindow* Now) {
                          if (!Search || !Now || Now != Search->windowHandle())
                              return;
-                         GiveBack();
-                         Quiet->start(800);
+                         GiveBackChecked();
                      });
     // A timer of the watch's own, not QTimer::singleShot: that one's timer belongs to the event
     // dispatcher and keeps this code's functor until it fires, also once the watch is gone and
