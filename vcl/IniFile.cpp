@@ -521,44 +521,20 @@ struct TMemIniFile::Data {
             S.Index = std::move(Idx);
             return;
         }
-        // The plain keys' hashes are worked out a few keys ahead and their slots asked for
-        // then, so that a table beyond the caches is not waited for at every key. The table
-        // has its full size already, so the slots stay where they were asked for.
-        const std::vector<Line>& Lines = S.Lines;
-        constexpr size_t Ahead = 8, RingSize = 16; // the ring holds at most Ahead + 1
-        uint32_t Ring[RingSize];
-        size_t Pushed = 0, Popped = 0, Next = 0;
-        const auto LookAhead = [&] {
-            while (Next < Lines.size() && Lines[Next].K != Kind::Key)
-                ++Next;
-            if (Next == Lines.size())
-                return;
-            const Line& L = Lines[Next++];
-            const uint32_t Hash = L.KeyPlain ? TFoldedIndex::HashOf(RawKey(L)) : 0;
-            if (L.KeyPlain)
-                Idx->First.Prefetch(Hash);
-            Ring[Pushed++ % RingSize] = Hash;
-        };
-        for (size_t K = 0; K < Ahead; ++K)
-            LookAhead();
-        for (size_t I = 0; I < Lines.size(); ++I) {
-            const Line& L = Lines[I];
-            if (L.K != Kind::Key)
-                continue;
-            LookAhead();
-            uint32_t Hash = Ring[Popped++ % RingSize]; // this line's: keys go in file order
-            if (!L.KeyPlain) {
-                Decoded = Key(L);
-                Hash = TFoldedIndex::HashOf(Decoded);
-            }
-            const std::string_view Name = L.KeyPlain ? RawKey(L) : std::string_view(Decoded);
-            if (Idx->First.AddHashed(Name, Hash, uint32_t(I), [&](uint32_t P, std::string_view N) {
-                    return KeyIs(S.Lines[P], N);
-                }))
-                FirstKey(I, Name);
-            else
-                Idx->Duplicates = true;
-        }
+        // A table beyond the caches: its slots are asked for a few keys ahead. The table has
+        // its full size already, so the slots stay where they were asked for.
+        KeysHashedAhead(
+            S, [](std::string_view N) { return TFoldedIndex::HashOf(N); },
+            [&](uint32_t Hash) { Idx->First.Prefetch(Hash); },
+            [&](size_t I, std::string_view Name, uint32_t Hash) {
+                if (Idx->First.AddHashed(
+                        Name, Hash, uint32_t(I),
+                        [&](uint32_t P, std::string_view N) { return KeyIs(S.Lines[P], N); }))
+                    FirstKey(I, Name);
+                else
+                    Idx->Duplicates = true;
+                return true;
+            });
         S.Index = std::move(Idx);
     }
 
@@ -613,10 +589,29 @@ struct TMemIniFile::Data {
             }
             return Lines.size();
         }
-        // A table beyond the nearer caches: the plain keys' hashes are worked out a few keys
-        // ahead and their slots asked for then, so that memory is not waited for at every key.
+        // A table beyond the nearer caches: its slots are asked for a few keys ahead.
+        return KeysHashedAhead(
+            S, [](std::string_view N) { return folded::QuickFoldedHash(N); },
+            [&](uint64_t Hash) { __builtin_prefetch(&Table[Hash & (Size - 1)], 1); },
+            [&](size_t I, std::string_view Name, uint64_t Hash) {
+                if (!Enter(Hash))
+                    return false;
+                FirstKey(I, Name);
+                return true;
+            });
+    }
+
+    // Hands S's keys in file order to Each(line, name, hash), the name decoded when it has
+    // escapes or quotes, until Each returns false; returns that key's line (S.Lines.size()
+    // when it never does). The plain keys' hashes are worked out a few keys ahead and handed
+    // to Prefetch then, so that a table beyond the caches is not waited for at every key.
+    template <class HashOfName, class OnPrefetch, class OnKey>
+    size_t KeysHashedAhead(const Section& S, HashOfName&& HashOf, OnPrefetch&& Prefetch,
+                           OnKey&& Each) const {
+        using Hash = decltype(HashOf(std::string_view()));
+        const std::vector<Line>& Lines = S.Lines;
         constexpr size_t Ahead = 8, RingSize = 16; // the ring holds at most Ahead + 1
-        uint64_t Ring[RingSize];
+        Hash Ring[RingSize];
         size_t Pushed = 0, Popped = 0, Next = 0;
         const auto LookAhead = [&] {
             while (Next < Lines.size() && Lines[Next].K != Kind::Key)
@@ -624,25 +619,28 @@ struct TMemIniFile::Data {
             if (Next == Lines.size())
                 return;
             const Line& L = Lines[Next++];
-            const uint64_t Hash = L.KeyPlain ? folded::QuickFoldedHash(RawKey(L)) : 0;
+            const Hash H = L.KeyPlain ? HashOf(RawKey(L)) : Hash(0);
             if (L.KeyPlain)
-                __builtin_prefetch(&Table[Hash & (Size - 1)], 1);
-            Ring[Pushed++ % RingSize] = Hash;
+                Prefetch(H);
+            Ring[Pushed++ % RingSize] = H;
         };
         for (size_t K = 0; K < Ahead; ++K)
             LookAhead();
+        std::string Decoded;
         for (size_t I = 0; I < Lines.size(); ++I) {
             const Line& L = Lines[I];
             if (L.K != Kind::Key)
                 continue;
             LookAhead();
-            uint64_t Hash = Ring[Popped++ % RingSize]; // this line's: keys go in file order
-            const std::string_view Name = NameOf(L);
-            if (!L.KeyPlain)
-                Hash = folded::QuickFoldedHash(Name);
-            if (!Enter(Hash))
+            Hash H = Ring[Popped++ % RingSize]; // this line's: keys go in file order
+            std::string_view Name = RawKey(L);
+            if (!L.KeyPlain) {
+                Decoded = Key(L);
+                Name = Decoded;
+                H = HashOf(Name);
+            }
+            if (!Each(I, Name, H))
                 return I;
-            FirstKey(I, Name);
         }
         return Lines.size();
     }
