@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         return S;
     };
     while (i < Size) {
-        const int Op = Next() % 4;
+        const int Op = Next() % 5;
         const std::string Name = Text();
         const std::string NameNoEq = Name.substr(0, Name.find('='));
         if (Op == 0) { // set a value
@@ -59,6 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             const size_t A = Next() % Model.size(), B = Next() % Model.size();
             List.Exchange(int(A), int(B));
             std::swap(Model[A], Model[B]);
+        } else if (Op == 4) { // fill anew, in the memory of the lines there were
+            TStringList::TRefill Refill(List);
+            Model.clear();
+            for (int n = Next() % 8; n > 0; --n) {
+                // Long enough at times to live on the heap, so that lines grow and shrink.
+                const std::string Value = Text() + std::string(Next() % 64, 'v');
+                Refill.Add(NameNoEq, Value);
+                Model.push_back(NameNoEq + "=" + Value);
+            }
         }
         if (List.Lines() != Model)
             std::abort();

@@ -182,6 +182,37 @@ void TStringList::SetValues(std::string_view Name, std::string_view Value) {
         Append(std::move(Line));
 }
 
+void TStringList::TRefill::Add(std::string_view Name, std::string_view Value) {
+    std::vector<AnsiString>& Lines = FList.FLines;
+    const size_t Size = Name.size() + 1 + Value.size();
+    if (FFilled < Lines.size()) {
+        AnsiString& Line = Lines[FFilled];
+        // A line that does not fit would grow to twice its room, and one in far too much room
+        // would keep it: either is made anew at its own size.
+        if (Size <= Line.capacity() && Line.capacity() <= 2 * Size + 16) {
+            Line.assign(Name).append(1, '=').append(Value);
+        } else {
+            AnsiString Made;
+            Made.reserve(Size);
+            Made.append(Name).append(1, '=').append(Value);
+            Line = std::move(Made);
+        }
+    } else {
+        AnsiString& Line = Lines.emplace_back();
+        Line.reserve(Size);
+        Line.append(Name).append(1, '=').append(Value);
+    }
+    ++FFilled;
+}
+
+void TStringList::TRefill::End() {
+    if (FEnded)
+        return;
+    FEnded = true;
+    FList.FLines.resize(FFilled);
+    FList.Changed();
+}
+
 void TStringList::Changed() {
     FNameIndex.reset();
     FLineIndex.reset();

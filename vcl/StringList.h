@@ -49,6 +49,26 @@ public:
 
     const std::vector<AnsiString>& Lines() const { return FLines; }
 
+    // Fills a list anew, line by line, in the memory of the lines it held: loading a list
+    // again from the same settings then allocates and frees nothing per line, where clearing
+    // it first would free every line and allocate it again. Until End (or the end of the
+    // refill) the list must not be used otherwise; then the lines not refilled go.
+    class VCL_EXPORT TRefill {
+    public:
+        explicit TRefill(TStringList& List) : FList(List) { List.Changed(); }
+        ~TRefill() { End(); }
+        TRefill(const TRefill&) = delete;
+        TRefill& operator=(const TRefill&) = delete;
+        // Adds the line Name=Value.
+        void Add(std::string_view Name, std::string_view Value);
+        void End();
+
+    private:
+        TStringList& FList;
+        size_t FFilled = 0;
+        bool FEnded = false;
+    };
+
 private:
     int Append(AnsiString&& S);
     void Changed();

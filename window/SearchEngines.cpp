@@ -170,27 +170,28 @@ void LoadSearchEngines(TStringList& List) {
     TCustomIniFile* Ini = SettingsFile();
     if (!Ini)
         return;
-    List.Clear();
     const AnsiString Section = CIniSearchEngines();
-    if (Ini->SectionExists(Section)) {
+    {
         // The section hands out each key once, letter case aside, so setting the values one
         // after another only appends: each line goes straight in, built once from the name and
-        // the text, with no lookup by name. A key with "=" in it makes a line whose name is
-        // the text before that "=", which a later key may have, so from the first such key on
-        // the values are set one by one. An empty text adds nothing: setting an empty value is
-        // a removal.
+        // the text, with no lookup by name, in the memory of a line the list had. A key with
+        // "=" in it makes a line whose name is the text before that "=", which a later key may
+        // have, so from the first such key on the values are set one by one. An empty text
+        // adds nothing: setting an empty value is a removal. What was read when the file
+        // fails stays, and nothing else.
+        TStringList::TRefill Refill(List);
         bool Appends = true;
-        Ini->ForEachEntry(Section, [&](std::string_view Name, std::string_view Value) {
-            Appends = Appends && Name.find('=') == std::string_view::npos;
-            if (!Appends) {
-                List.SetValues(Name, Value);
-            } else if (!Value.empty()) {
-                AnsiString Line;
-                Line.reserve(Name.size() + 1 + Value.size());
-                Line.append(Name).append(1, '=').append(Value);
-                List.Add(std::move(Line));
-            }
-        });
+        if (Ini->SectionExists(Section))
+            Ini->ForEachEntry(Section, [&](std::string_view Name, std::string_view Value) {
+                if (Appends && Name.find('=') != std::string_view::npos) {
+                    Appends = false;
+                    Refill.End();
+                }
+                if (!Appends)
+                    List.SetValues(Name, Value);
+                else if (!Value.empty())
+                    Refill.Add(Name, Value);
+            });
     }
     if (List.Count() < 1)
         SetDefaultEngines(List);

@@ -420,6 +420,18 @@ private slots:
         LoadSearchEngines(L);
         QCOMPARE(L.Lines(), Expected);
         QCOMPARE(FIni->ToText(), Before);
+        // A load fills the lines the list had; more of them than the file has engines, some
+        // shorter and some far longer than what comes, all go or are replaced, and a lookup
+        // by name finds only what was loaded.
+        TStringList Long;
+        for (int I = 0; I < 150; ++I)
+            Long.Add("E" + std::to_string(I) + "=" + std::string(size_t(I * 37 % 300), 'x'));
+        QCOMPARE(Long.IndexOfName("E7"), 7);
+        LoadSearchEngines(Long);
+        QCOMPARE(Long.Lines(), Expected);
+        for (int I = 0; I < int(Expected.size()); ++I)
+            QCOMPARE(Long.IndexOfName(Long.Names(I)), I);
+        QCOMPARE(Long.IndexOfName("E120"), -1);
     }
 
     void saveRewritesSection() {
