@@ -14,7 +14,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <set>
+#include <system_error>
 
 #include "EditorArea.h"
 #include "EditorHost.h"
@@ -51,6 +53,19 @@ QAction* FindAction(const QList<QAction*>& Actions, const QString& Text) {
                 return Found;
     }
     return nullptr;
+}
+
+// The layout of the IDE that quits last: the lock keeps two from mixing. A file that could not
+// be read at start is not written over while it still cannot (the probe throws until it can).
+void WriteDesktopFile(const QString& File, const std::string& Text, bool Unreadable) {
+    CheckWritable(File);
+    if (Unreadable) {
+        const TMemIniFile Probe(FromWide(File));
+    }
+    const TFileLock Lock(File, TSettingsKeeper::LockWaitMs);
+    if (Lock.Locked())
+        RemoveStaleTemporaries(File);
+    WriteFileAtomically(FromWide(File), Text);
 }
 } // namespace
 
@@ -561,6 +576,16 @@ void TIde::SaveDesktop() {
             D.WriteBool(Entry.Name, KVisible, false);
 }
 
+void TIde::StartDesktopWrite() {
+    FDesktopText = FDesktop->ToText();
+    try {
+        FDesktopWrite = std::async(std::launch::async, WriteDesktopFile, FDesktopFile, FDesktopText,
+                                   FDesktopUnreadable);
+    } catch (const std::system_error&) {
+        // No thread to be had: Shutdown writes it itself.
+    }
+}
+
 bool TIde::WriteAtExit(const QString& What, const std::function<bool()>& Write) {
     while (!Write()) {
         if (!FOptions.GuiErrors)
@@ -589,6 +614,9 @@ void TIde::Quit() {
     // the top-level windows, floating tool windows included.
     SaveDesktop();
     FDesktopSaved = true;
+    // Written meanwhile: its syncs wait for the disk while the window is painted a last time and
+    // the event loop ends.
+    StartDesktopWrite();
     if (Application)
         Application->Terminate(); // ends modal runs too
     QCoreApplication::exit(0);    // even when a window refused to close
@@ -604,17 +632,18 @@ int TIde::Shutdown() {
         SaveDesktop();
     const bool DesktopWritten = WriteAtExit(QStringLiteral("desktop file ") + FDesktopFile, [this] {
         try {
-            // The layout of the IDE that quits last; the lock keeps two from mixing.
-            CheckWritable(FDesktopFile);
-            // Not written over while it cannot be read (this throws until it can).
-            if (FDesktopUnreadable) {
-                const TMemIniFile Probe(FromWide(FDesktopFile));
-                FDesktopUnreadable = false;
+            bool Written = false;
+            if (FDesktopWrite.valid()) {
+                FDesktopWrite.get(); // throws what the write threw
+                Written = true;
             }
-            const TFileLock Lock(FDesktopFile, TSettingsKeeper::LockWaitMs);
-            if (Lock.Locked())
-                RemoveStaleTemporaries(FDesktopFile);
-            FDesktop->UpdateFile();
+            // Not handed over, again after a failure, and when the desktop changed after it was
+            // handed over.
+            if (!Written || FDesktop->ToText() != FDesktopText) {
+                FDesktopText = FDesktop->ToText();
+                WriteDesktopFile(FDesktopFile, FDesktopText, FDesktopUnreadable);
+            }
+            FDesktopUnreadable = false;
             Trace(QStringLiteral("desktop written %1").arg(FDesktopFile));
             return true;
         } catch (const std::exception& E) {

@@ -3,6 +3,7 @@
 // and the packages it loads.
 #include <QMainWindow>
 #include <QPointer>
+#include <future>
 #include <memory>
 #include <set>
 #include <vector>
@@ -51,8 +52,8 @@ public:
     int Shutdown();
     // Start, the event loop, Shutdown.
     int Run();
-    // File > Exit, closing the main window and SIGTERM: the desktop is taken as it is now and
-    // the event loop ends; Shutdown does the rest.
+    // File > Exit, closing the main window and SIGTERM: the desktop is taken as it is now, its
+    // write begins and the event loop ends; Shutdown does the rest.
     void Quit();
     // File > Exit and closing the main window: the modified texts are asked about first.
     void RequestQuit();
@@ -95,6 +96,8 @@ private:
     // Before a window is first focused: the state the desktop file kept for its section.
     void GiveDesktopState(TDesktopForm* Form);
     void SaveDesktop();
+    // Hands the desktop's text to a thread that writes it; Shutdown waits for it.
+    void StartDesktopWrite();
     bool WriteAtExit(const QString& What, const std::function<bool()>& Write);
     void PlaceMainWindow();
     void ApplyOptions();
@@ -121,5 +124,9 @@ private:
     // Desktop sections (folded) whose state a window of this session has been given.
     std::set<AnsiString> FStateGiven;
     bool FDesktopUnreadable = false; // at start: never written over before it can be read
+    // The desktop's text as handed to the write, and that write (its end is waited for at the
+    // latest as the object goes, std::async's future does).
+    std::string FDesktopText;
+    std::future<void> FDesktopWrite;
     static TIde* FInstance;
 };

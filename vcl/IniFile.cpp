@@ -1114,6 +1114,8 @@ bool HoldsExactly(const std::string& Path, const struct stat& St, std::string_vi
     return Same;
 }
 
+} // namespace
+
 // Temporary file beside the target, written, synced and renamed over it: a crash or a full
 // disk leaves either the old file or the new one, never a truncated one.
 void WriteFileAtomically(const std::string& Path, std::string_view Text) {
@@ -1189,8 +1191,6 @@ void WriteFileAtomically(const std::string& Path, std::string_view Text) {
         ::close(DirFd);
     }
 }
-
-} // namespace
 
 std::string IniFileSaveTarget(const std::string& Path) {
     std::string Target = Path;

@@ -71,6 +71,11 @@ private:
     AnsiString FFileName;
 };
 
+// Writes Text as the file Path as TMemIniFile::UpdateFile does: atomically and synced, through
+// a link to its target, keeping the owner and mode; nothing when the file holds Text already.
+// Throws EIniFileException. For a caller that hands the finished text to another thread.
+VCL_EXPORT void WriteFileAtomically(const std::string& Path, std::string_view Text);
+
 // Where a save of Path writes: Path itself, or what the symbolic links it is lead to, whether
 // or not that file exists yet.
 VCL_EXPORT std::string IniFileSaveTarget(const std::string& Path);

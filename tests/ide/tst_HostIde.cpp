@@ -176,6 +176,39 @@ private slots:
         QVERIFY(P.Stderr().contains("are lost"));
     }
 
+    // The desktop is written while the IDE goes on with its exit; a failure still reaches the
+    // user and the exit code, and what was there stays as it was.
+    void aDesktopThatCannotBeWrittenAtExitIsReported_data() {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("read-only file") << "readonly.dsk"
+                                        << "the file is read-only";
+        QTest::newRow("no such folder") << "gone/never.dsk"
+                                        << "No such file or directory";
+    }
+    void aDesktopThatCannotBeWrittenAtExitIsReported() {
+        QFETCH(QString, desktop);
+        QFETCH(QString, why);
+        const QString File = Path(desktop);
+        const QByteArray Old = "[Main Window]\nLeft=0\nTop=0\nWidth=300\nHeight=200\n";
+        if (!desktop.contains('/')) {
+            WriteText(File, Old);
+            QVERIFY(QFile::setPermissions(File, QFile::ReadOwner | QFile::ReadGroup));
+        }
+        IdeProcess P({"--settings", Path("readonly.ini"), "--desktop", File, "--no-gui-errors",
+                      "--run-menu", "E&xit"},
+                     Config());
+        QCOMPARE(P.WaitForExit(), 1);
+        QVERIFY2(P.Stderr().contains("Could not write the desktop file " + File +
+                                     ": Cannot write \"" + File + "\": " + why),
+                 qPrintable(P.Stderr()));
+        QVERIFY(!P.HasTrace("desktop written"));
+        if (!desktop.contains('/'))
+            QCOMPARE(Read(File).toUtf8(), Old);
+        else
+            QVERIFY(!QFileInfo::exists(File));
+    }
+
     void desktopRestoresTheWindowDocked() {
         {
             IdeProcess P(Files("dock") + QStringList{"--package", Package(), "--run-menu",
