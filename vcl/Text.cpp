@@ -74,24 +74,41 @@ inline uint32_t Fold(uint32_t T) {
     return QChar::toCaseFolded(char32_t(T));
 }
 
-void AppendToken(AnsiString& Out, uint32_t T) {
+// Writes token T as FoldCase writes it, at most four bytes, and returns the end.
+char* PutToken(char* Out, uint32_t T) {
     if (T & InvalidByte) {
-        Out += char(T & 0xFF);
+        *Out++ = char(T & 0xFF);
     } else if (T < 0x80) {
-        Out += char(T);
+        *Out++ = char(T);
     } else if (T < 0x800) {
-        Out += char(0xC0 | (T >> 6));
-        Out += char(0x80 | (T & 0x3F));
+        *Out++ = char(0xC0 | (T >> 6));
+        *Out++ = char(0x80 | (T & 0x3F));
     } else if (T < 0x10000) {
-        Out += char(0xE0 | (T >> 12));
-        Out += char(0x80 | ((T >> 6) & 0x3F));
-        Out += char(0x80 | (T & 0x3F));
+        *Out++ = char(0xE0 | (T >> 12));
+        *Out++ = char(0x80 | ((T >> 6) & 0x3F));
+        *Out++ = char(0x80 | (T & 0x3F));
     } else {
-        Out += char(0xF0 | (T >> 18));
-        Out += char(0x80 | ((T >> 12) & 0x3F));
-        Out += char(0x80 | ((T >> 6) & 0x3F));
-        Out += char(0x80 | (T & 0x3F));
+        *Out++ = char(0xF0 | (T >> 18));
+        *Out++ = char(0x80 | ((T >> 12) & 0x3F));
+        *Out++ = char(0x80 | ((T >> 6) & 0x3F));
+        *Out++ = char(0x80 | (T & 0x3F));
     }
+    return Out;
+}
+
+// S folded into Out, which has room for twice its size: a token of one byte stays one byte, and
+// none takes more than four. Returns the end.
+char* FoldInto(std::string_view S, char* Out) {
+    for (size_t I = 0; I < S.size();) {
+        const auto C = static_cast<unsigned char>(S[I]);
+        if (C < 0x80) {
+            *Out++ = char(AsciiLower(C));
+            ++I;
+        } else {
+            Out = PutToken(Out, Fold(NextToken(S, I)));
+        }
+    }
+    return Out;
 }
 
 } // namespace
@@ -136,17 +153,12 @@ bool SameText(const QString& A, const QString& B) {
 }
 
 AnsiString FoldCase(std::string_view S) {
-    AnsiString Out;
-    Out.reserve(S.size());
-    size_t I = 0;
-    for (; I < S.size(); ++I) {
-        const auto C = static_cast<unsigned char>(S[I]);
-        if (C & 0x80)
-            break;
-        Out += char(AsciiLower(C));
-    }
-    while (I < S.size())
-        AppendToken(Out, Fold(NextToken(S, I)));
+    char Small[256];
+    if (2 * S.size() <= sizeof Small)
+        return AnsiString(Small, size_t(FoldInto(S, Small) - Small));
+    AnsiString Out(2 * S.size(), '\0');
+    Out.resize(size_t(FoldInto(S, Out.data()) - Out.data()));
+    Out.shrink_to_fit();
     return Out;
 }
 
@@ -170,9 +182,15 @@ uint64_t FoldedHash(std::string_view S) {
         }
     }
     // Text beyond ASCII: the rest folded as FoldCase folds it. The ASCII words before stand as
-    // they would in the folded text, since a whole word of ASCII folds to itself lowered.
-    const AnsiString Rest = FoldCase(std::string_view(P, N));
-    Hasher.Bytes(Rest.data(), Rest.size());
+    // they would in the folded text, since a whole word of ASCII folds to itself lowered. A name
+    // is folded on the stack: a string built for it costs more than the hash.
+    char Folded[256];
+    if (2 * N <= sizeof Folded) {
+        Hasher.Bytes(Folded, size_t(FoldInto(std::string_view(P, N), Folded) - Folded));
+    } else {
+        const AnsiString Rest = FoldCase(std::string_view(P, N));
+        Hasher.Bytes(Rest.data(), Rest.size());
+    }
     return Hasher.H;
 }
 

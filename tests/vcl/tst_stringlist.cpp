@@ -71,6 +71,19 @@ private slots:
             << QByteArray("abcdefg\xE2\x84\xAAxyzXYZ12") << QByteArray("ABCDEFGKXYZxyz12") << true;
         QTest::newRow("long, umlaut late") << QByteArray("Zenquil SearchEngines Ärger")
                                            << QByteArray("ZENQUIL searchengines ärger") << true;
+        // Folding may make the text shorter (kelvin sign to "k") or longer ("Ⱥ", two bytes, to
+        // "ⱥ", three), at and beyond the room a name is folded in without a string.
+        QTest::newRow("grows when folded, at the edge")
+            << QByteArray("\xC8\xBA").repeated(64) << QByteArray("\xE2\xB1\xA5").repeated(64)
+            << true;
+        QTest::newRow("grows when folded, long")
+            << QByteArray("\xC8\xBA").repeated(100) << QByteArray("\xE2\xB1\xA5").repeated(100)
+            << true;
+        QTest::newRow("shrinks when folded, long")
+            << QByteArray("\xE2\x84\xAA").repeated(90) << QByteArray("K").repeated(90) << true;
+        QTest::newRow("long, last letter differs")
+            << QByteArray("\xC3\x84").repeated(150) + "a"
+            << QByteArray("\xC3\xA4").repeated(150) + "b" << false;
     }
     void sameText() {
         QFETCH(QByteArray, a);
