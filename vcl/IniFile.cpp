@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <new>
 #include <random>
 #include <sys/stat.h>
 #include <type_traits>
@@ -258,9 +259,15 @@ enum class Kind : unsigned char { Blank, Comment, Key, Other };
 
 // A file's text, followed by one zero byte that the classifier may read. Its memory is not
 // cleared before the text is read into it: for a file of megabytes that pass costs as much as
-// the read.
+// the read. It starts on a cache line: the kernel copies a file into memory that is not
+// aligned to 32 bytes several times slower (here, on AMD Zen 3, an 8 MB file at 1.3 GB/s
+// against 8-13), and the allocator's 16 bytes leave that to chance, or make it certain for a
+// block as large as a big settings file, which it maps on its own right after a header.
 struct TextBuffer {
-    std::unique_ptr<char[]> Bytes;
+    struct Release {
+        void operator()(char* P) const { std::free(P); }
+    };
+    std::unique_ptr<char[], Release> Bytes;
     size_t Size = 0;
 
     TextBuffer() = default;
@@ -270,7 +277,13 @@ struct TextBuffer {
         SetSize(Text.size());
     }
     // Room for Capacity bytes and the zero after them.
-    void Allocate(size_t Capacity) { Bytes = std::make_unique_for_overwrite<char[]>(Capacity + 1); }
+    void Allocate(size_t Capacity) {
+        constexpr size_t Line = 64;
+        void* P = std::aligned_alloc(Line, (Capacity + 1 + Line - 1) / Line * Line);
+        if (!P)
+            throw std::bad_alloc();
+        Bytes.reset(static_cast<char*>(P));
+    }
     void SetSize(size_t N) {
         Size = N;
         Bytes[N] = '\0';
