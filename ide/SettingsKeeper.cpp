@@ -35,15 +35,19 @@ TSettingsKeeper::TSettingsKeeper(const QString& FileName,
                                  std::function<void(const QString&)> Report,
                                  std::function<void(const QString&)> Trace, QObject* Parent)
     : QObject(Parent), FFileName(FileName), FReport(std::move(Report)), FTrace(std::move(Trace)) {
-    try {
-        // What saves killed half-way left behind; skipped while another IDE is saving.
-        const TFileLock Lock(FFileName);
-        if (Lock.Locked())
-            if (const int N = RemoveStaleTemporaries(FFileName); N && FTrace)
-                FTrace(QStringLiteral("settings temporaries removed %1").arg(N));
-    } catch (const EIniFileException&) {
-    }
     FSeen = Stamp(); // before reading: a change after it is seen next time
+    // What saves killed half-way left behind; skipped while another IDE is saving. Without the
+    // file there is nothing to tidy now: a first save killed half-way leaves its temporary to
+    // the first write, which removes such files under the lock as every write does.
+    if (FSeen.Exists) {
+        try {
+            const TFileLock Lock(FFileName);
+            if (Lock.Locked())
+                if (const int N = RemoveStaleTemporaries(FFileName); N && FTrace)
+                    FTrace(QStringLiteral("settings temporaries removed %1").arg(N));
+        } catch (const EIniFileException&) {
+        }
+    }
     try {
         FFile = std::make_unique<TKeptFile>(*this, FromWide(FileName));
     } catch (const EIniFileException& E) {

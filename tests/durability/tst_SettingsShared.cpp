@@ -350,6 +350,23 @@ private slots:
         for (const QString& P : Kept)
             QVERIFY2(QFile::exists(P), qPrintable(P));
     }
+
+    // A first save killed half-way, before there was a file: its temporary goes with the
+    // first write.
+    void aFirstSavesTemporaryGoesWithTheFirstWrite() {
+        const QString File = FDir.filePath("first.ini");
+        const QString Stale = File + ".0123abcd~";
+        {
+            QFile F(Stale);
+            QVERIFY(F.open(QIODevice::WriteOnly));
+            F.write("[half");
+        }
+        auto A = Keeper(File);
+        A->File().WriteBool("Options", "StatusBar", false);
+        QVERIFY(A->Flush());
+        QVERIFY(!QFile::exists(Stale));
+        QVERIFY(Read(File).contains("StatusBar=0"));
+    }
 };
 ZQ_TEST(TstSettingsShared)
 
