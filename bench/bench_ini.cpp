@@ -13,6 +13,9 @@
 // which hands out each key and its text as views of the file it holds. The caller's record
 // (each key copied into a slot made before the clock runs, the value bytes counted) is the
 // same for every row.
+// The rows run in rounds, each row once a round in an order drawn afresh, and the summary reads
+// each ratio within the rounds (see Row below); the rows' medians over the whole run are
+// printed beside it.
 // The floor is what every reader must do at least: read the file and split it into lines.
 // The owned-strings row is what the calls that return strings add to that for any reader:
 // each key and value built as a string of its own.
@@ -29,18 +32,24 @@
 #include <SimpleIni.h>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ini.h>
-#include <map>
+#include <memory>
 #include <random>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 #include <utime.h>
 
 #include "BenchSupport.h"
@@ -133,10 +142,11 @@ struct Record {
 
 enum class Work { Section, AllKeys };
 
-// The last round's record against the file: every key, in file order where the reader keeps
-// it, and every value byte. QSettings, which keeps no order, also reads backslashes its own
-// way and a value with commas as a list, so its values are only checked to be there.
-void Check(benchmark::State& State, Work W, const Record& R, bool Ordered) {
+// What is wrong with the last round's record against the file, or nullptr: every key, in file
+// order where the reader keeps it, and every value byte. QSettings, which keeps no order, also
+// reads backslashes its own way and a value with commas as a list, so its values are only
+// checked to be there.
+const char* Fault(Work W, const Record& R, bool Ordered) {
     const auto& F = File();
     const bool All = W == Work::AllKeys;
     const std::vector<std::string>& Expected = All ? F.AllKeys : F.Order;
@@ -149,52 +159,43 @@ void Check(benchmark::State& State, Work W, const Record& R, bool Ordered) {
     }
     if (R.Count != Expected.size() ||
         (All && Ordered ? R.ValueBytes != F.ValueBytes : R.ValueBytes < 50 * Expected.size()))
-        State.SkipWithError("wrong result");
-    else if (Got != Want)
-        State.SkipWithError(Ordered ? "wrong keys or file order lost" : "wrong keys");
-    State.counters["file_bytes"] = double(F.Bytes);
+        return "wrong result";
+    if (Got != Want)
+        return Ordered ? "wrong keys or file order lost" : "wrong keys";
+    return nullptr;
 }
 
 // Through the calls that return strings: the section's keys listed, then each value read.
-void RunTMemIniFile(benchmark::State& State, Work W) {
-    Record R;
-    for (auto _ : State) {
-        TMemIniFile Ini(File().Path);
-        R.Start();
-        TStringList Sections, Keys;
-        if (W == Work::AllKeys)
-            Ini.ReadSections(Sections);
-        else
-            Sections.Add(Target);
-        for (const auto& S : Sections.Lines()) {
-            Ini.ReadSection(S, Keys);
-            for (const auto& K : Keys.Lines())
-                R.Keep(K, Ini.ReadString(S, K, "").size());
-        }
-        benchmark::DoNotOptimize(R.ValueBytes);
+void ReadTMemIniFile(Work W, Record& R) {
+    TMemIniFile Ini(File().Path);
+    R.Start();
+    TStringList Sections, Keys;
+    if (W == Work::AllKeys)
+        Ini.ReadSections(Sections);
+    else
+        Sections.Add(Target);
+    for (const auto& S : Sections.Lines()) {
+        Ini.ReadSection(S, Keys);
+        for (const auto& K : Keys.Lines())
+            R.Keep(K, Ini.ReadString(S, K, "").size());
     }
-    Check(State, W, R, true);
+    benchmark::DoNotOptimize(R.ValueBytes);
 }
 
 // Through the one pass over each section that hands out its keys and values as views of the
 // file's text: the same keys and values, in the same order, without a string for each.
-void RunTMemIniFileForEachEntry(benchmark::State& State, Work W) {
-    Record R;
-    for (auto _ : State) {
-        TMemIniFile Ini(File().Path);
-        R.Start();
-        TStringList Sections;
-        if (W == Work::AllKeys)
-            Ini.ReadSections(Sections);
-        else
-            Sections.Add(Target);
-        for (const auto& S : Sections.Lines())
-            Ini.ForEachEntry(S, [&R](std::string_view Key, std::string_view Value) {
-                R.Keep(Key, Value.size());
-            });
-        benchmark::DoNotOptimize(R.ValueBytes);
-    }
-    Check(State, W, R, true);
+void ReadTMemIniFileForEachEntry(Work W, Record& R) {
+    TMemIniFile Ini(File().Path);
+    R.Start();
+    TStringList Sections;
+    if (W == Work::AllKeys)
+        Ini.ReadSections(Sections);
+    else
+        Sections.Add(Target);
+    for (const auto& S : Sections.Lines())
+        Ini.ForEachEntry(
+            S, [&R](std::string_view Key, std::string_view Value) { R.Keep(Key, Value.size()); });
+    benchmark::DoNotOptimize(R.ValueBytes);
 }
 
 // An order-preserving store as a program would keep one: sections and keys in file order,
@@ -250,20 +251,16 @@ struct Store {
     }
 };
 
-template <class Load> void ListAndRead(benchmark::State& State, Work W, Load&& L) {
-    Record R;
-    for (auto _ : State) {
-        Store S;
-        L(S);
-        R.Start();
-        const std::vector<std::string> Sections =
-            W == Work::AllKeys ? S.SectionNames() : std::vector<std::string>{Target};
-        for (const auto& Sec : Sections)
-            for (const auto& K : S.KeysOf(Sec))
-                R.Keep(K, S.Read(Sec, K).size());
-        benchmark::DoNotOptimize(R.ValueBytes);
-    }
-    Check(State, W, R, true);
+template <class Load> void ListAndRead(Work W, Record& R, Load&& L) {
+    Store S;
+    L(S);
+    R.Start();
+    const std::vector<std::string> Sections =
+        W == Work::AllKeys ? S.SectionNames() : std::vector<std::string>{Target};
+    for (const auto& Sec : Sections)
+        for (const auto& K : S.KeysOf(Sec))
+            R.Keep(K, S.Read(Sec, K).size());
+    benchmark::DoNotOptimize(R.ValueBytes);
 }
 
 std::string Trimmed(const std::string& S, size_t B, size_t E) {
@@ -274,8 +271,8 @@ std::string Trimmed(const std::string& S, size_t B, size_t E) {
     return S.substr(B, E - B);
 }
 
-void RunPlainStdStringParser(benchmark::State& State, Work W) {
-    ListAndRead(State, W, [](Store& S) {
+void ReadPlainStdStringParser(Work W, Record& R) {
+    ListAndRead(W, R, [](Store& S) {
         std::ifstream In(File().Path, std::ios::binary);
         std::string Line;
         Store::Section* Cur = &S.Enter("");
@@ -295,8 +292,8 @@ void RunPlainStdStringParser(benchmark::State& State, Work W) {
     });
 }
 
-void RunLibinih(benchmark::State& State, Work W) {
-    ListAndRead(State, W, [](Store& S) {
+void ReadLibinih(Work W, Record& R) {
+    ListAndRead(W, R, [](Store& S) {
         struct Ctx {
             Store* S;
             Store::Section* Cur = nullptr;
@@ -314,113 +311,102 @@ void RunLibinih(benchmark::State& State, Work W) {
     });
 }
 
-void RunSimpleIni(benchmark::State& State, Work W) {
-    Record R;
-    for (auto _ : State) {
-        CSimpleIniA Ini;
-        Ini.LoadFile(File().Path.c_str());
-        R.Start();
-        std::vector<std::string> Sections;
-        if (W == Work::AllKeys) {
-            CSimpleIniA::TNamesDepend All;
-            Ini.GetAllSections(All);
-            All.sort(CSimpleIniA::Entry::LoadOrder());
-            for (const auto& S : All)
-                Sections.emplace_back(S.pItem);
-        } else {
-            Sections.push_back(Target);
-        }
-        for (const auto& S : Sections) {
-            CSimpleIniA::TNamesDepend Keys;
-            Ini.GetAllKeys(S.c_str(), Keys);
-            Keys.sort(CSimpleIniA::Entry::LoadOrder());
-            for (const auto& K : Keys)
-                R.Keep(K.pItem, std::strlen(Ini.GetValue(S.c_str(), K.pItem, "")));
-        }
-        benchmark::DoNotOptimize(R.ValueBytes);
+void ReadSimpleIni(Work W, Record& R) {
+    CSimpleIniA Ini;
+    Ini.LoadFile(File().Path.c_str());
+    R.Start();
+    std::vector<std::string> Sections;
+    if (W == Work::AllKeys) {
+        CSimpleIniA::TNamesDepend All;
+        Ini.GetAllSections(All);
+        All.sort(CSimpleIniA::Entry::LoadOrder());
+        for (const auto& S : All)
+            Sections.emplace_back(S.pItem);
+    } else {
+        Sections.push_back(Target);
     }
-    Check(State, W, R, true);
+    for (const auto& S : Sections) {
+        CSimpleIniA::TNamesDepend Keys;
+        Ini.GetAllKeys(S.c_str(), Keys);
+        Keys.sort(CSimpleIniA::Entry::LoadOrder());
+        for (const auto& K : Keys)
+            R.Keep(K.pItem, std::strlen(Ini.GetValue(S.c_str(), K.pItem, "")));
+    }
+    benchmark::DoNotOptimize(R.ValueBytes);
 }
 
 // QSettings keeps parsed files in a process-wide cache; a new modification time before each
-// round makes it read the file again. Its keys come back sorted, not in file order, and a value
-// with commas as a list, taken back together here.
-void RunQSettings(benchmark::State& State, Work W) {
-    Record R;
-    long Tick = 0;
-    for (auto _ : State) {
-        State.PauseTiming();
-        timeval Times[2] = {{1000000000 + ++Tick, 0}, {1000000000 + Tick, 0}};
-        ::utimes(File().Path.c_str(), Times);
-        State.ResumeTiming();
-        QSettings Ini(QString::fromStdString(File().Path), QSettings::IniFormat);
-        R.Start();
-        const QStringList Groups =
-            W == Work::AllKeys ? Ini.childGroups() : QStringList{QString::fromStdString(Target)};
-        for (const QString& G : Groups) {
-            Ini.beginGroup(G);
-            for (const QString& K : Ini.childKeys())
-                R.Keep(K.toStdString(),
-                       size_t(Ini.value(K).toStringList().join(',').toUtf8().size()));
-            Ini.endGroup();
-        }
-        benchmark::DoNotOptimize(R.ValueBytes);
-    }
-    Check(State, W, R, false);
+// round (before the clock runs) makes it read the file again. Its keys come back sorted, not in
+// file order, and a value with commas as a list, taken back together here.
+void TouchFile() {
+    static long Tick = 0;
+    timeval Times[2] = {{1000000000 + ++Tick, 0}, {1000000000 + Tick, 0}};
+    ::utimes(File().Path.c_str(), Times);
 }
 
-// The floor: the file read into memory with one read and split into lines.
-void RunFloor(benchmark::State& State) {
-    size_t Lines = 0;
-    for (auto _ : State) {
-        const int Fd = ::open(File().Path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat St {};
-        ::fstat(Fd, &St);
-        std::string Text(size_t(St.st_size), '\0');
-        const ssize_t N = ::read(Fd, Text.data(), Text.size());
-        ::close(Fd);
-        std::vector<std::string_view> Split;
-        const std::string_view All(Text.data(), size_t(N > 0 ? N : 0));
-        for (size_t Pos = 0; Pos < All.size();) {
-            size_t End = All.find('\n', Pos);
-            if (End == std::string_view::npos)
-                End = All.size();
-            Split.push_back(All.substr(Pos, End - Pos));
-            Pos = End + 1;
-        }
-        benchmark::DoNotOptimize(Split.data());
-        Lines = Split.size();
+void ReadQSettings(Work W, Record& R) {
+    QSettings Ini(QString::fromStdString(File().Path), QSettings::IniFormat);
+    R.Start();
+    const QStringList Groups =
+        W == Work::AllKeys ? Ini.childGroups() : QStringList{QString::fromStdString(Target)};
+    for (const QString& G : Groups) {
+        Ini.beginGroup(G);
+        for (const QString& K : Ini.childKeys())
+            R.Keep(K.toStdString(), size_t(Ini.value(K).toStringList().join(',').toUtf8().size()));
+        Ini.endGroup();
     }
-    if (Lines < File().Keys)
-        State.SkipWithError("lines lost");
-    State.counters["file_bytes"] = double(File().Bytes);
+    benchmark::DoNotOptimize(R.ValueBytes);
+}
+
+// The floor: the file read into memory with one read and split into lines; how many.
+size_t ReadAndSplitLines() {
+    const int Fd = ::open(File().Path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat St {};
+    ::fstat(Fd, &St);
+    std::string Text(size_t(St.st_size), '\0');
+    const ssize_t N = ::read(Fd, Text.data(), Text.size());
+    ::close(Fd);
+    std::vector<std::string_view> Split;
+    const std::string_view All(Text.data(), size_t(N > 0 ? N : 0));
+    for (size_t Pos = 0; Pos < All.size();) {
+        size_t End = All.find('\n', Pos);
+        if (End == std::string_view::npos)
+            End = All.size();
+        Split.push_back(All.substr(Pos, End - Pos));
+        Pos = End + 1;
+    }
+    benchmark::DoNotOptimize(Split.data());
+    return Split.size();
 }
 
 // What the all-keys row's interface asks of any reader beyond the floor: every key and every
 // value handed out as a string of its own, the keys of a section into one list, and the
 // round's record of the keys as every row keeps it. The places of keys and values are found
-// before the clock runs; only the strings are built.
-void RunOwnedStrings(benchmark::State& State) {
+// once, before any clock runs; only the strings are built.
+struct OwnedStrings {
     struct Entry {
         std::string_view Key, Value;
     };
-    std::ifstream In(File().Path, std::ios::binary);
-    const std::string Text{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+    std::string Text;
     std::vector<std::vector<Entry>> Sections;
-    for (size_t Pos = 0; Pos < Text.size();) {
-        size_t End = Text.find('\n', Pos);
-        if (End == std::string::npos)
-            End = Text.size();
-        const std::string_view Line(Text.data() + Pos, End - Pos);
-        if (!Line.empty() && Line[0] == '[')
-            Sections.emplace_back();
-        else if (const size_t Eq = Line.find('=');
-                 !Sections.empty() && Eq != std::string_view::npos && Line[0] != ';')
-            Sections.back().push_back({Line.substr(0, Eq), Line.substr(Eq + 1)});
-        Pos = End + 1;
+
+    OwnedStrings() {
+        std::ifstream In(File().Path, std::ios::binary);
+        Text.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+        for (size_t Pos = 0; Pos < Text.size();) {
+            size_t End = Text.find('\n', Pos);
+            if (End == std::string::npos)
+                End = Text.size();
+            const std::string_view Line(Text.data() + Pos, End - Pos);
+            if (!Line.empty() && Line[0] == '[')
+                Sections.emplace_back();
+            else if (const size_t Eq = Line.find('=');
+                     !Sections.empty() && Eq != std::string_view::npos && Line[0] != ';')
+                Sections.back().push_back({Line.substr(0, Eq), Line.substr(Eq + 1)});
+            Pos = End + 1;
+        }
     }
-    Record R;
-    for (auto _ : State) {
+    void Build(Record& R) const {
         R.Start();
         std::vector<std::string> Keys;
         for (const auto& S : Sections) {
@@ -433,7 +419,200 @@ void RunOwnedStrings(benchmark::State& State) {
         }
         benchmark::DoNotOptimize(R.ValueBytes);
     }
-    Check(State, Work::AllKeys, R, true);
+};
+
+// The rows run in rounds, every row once in each, in an order drawn afresh for each round: the
+// load of a shared machine moves over seconds, and rows run one after the other (or shuffled
+// over the whole run) meet different spells of it; the summary's ratios are read within each
+// round, where both rows met the same load. A turn is a few counted iterations after one that
+// is not (the first after another row's finds the caches holding that row's data), and its
+// figure is their median; a row of 5 ms or more, whose single iteration outlasts such spells'
+// effect on a few short ones, runs once a turn.
+using Clock = std::chrono::steady_clock;
+
+struct Row {
+    Row(std::string Name, std::function<void()> Before, std::function<void()> Once,
+        std::function<const char*()> FaultFound)
+        : Name(std::move(Name)), Before(std::move(Before)), Once(std::move(Once)),
+          FaultFound(std::move(FaultFound)) {}
+    std::string Name;
+    std::function<void()> Before;            // ahead of each iteration, not timed; may be empty
+    std::function<void()> Once;              // one iteration
+    std::function<const char*()> FaultFound; // in the last iteration's result, or nullptr
+    int Counted = 1, WarmUp = 0;             // iterations of a turn
+    std::vector<double> Turns;               // each round's turn's median, seconds, by round
+    std::vector<double> Samples;             // every counted iteration
+
+    double TimeOnce() const {
+        if (Before)
+            Before();
+        const Clock::time_point Start = Clock::now();
+        Once();
+        return std::chrono::duration<double>(Clock::now() - Start).count();
+    }
+    void Turn() {
+        for (int I = 0; I < WarmUp; ++I)
+            TimeOnce();
+        std::vector<double> Times;
+        for (int I = 0; I < Counted; ++I)
+            Times.push_back(TimeOnce());
+        Samples.insert(Samples.end(), Times.begin(), Times.end());
+        Turns.push_back(zqbench::Median(std::move(Times)));
+    }
+    // Fitted to the time an iteration takes, from one after one not counted.
+    void PlanTurns() {
+        TimeOnce();
+        const double Seconds = TimeOnce();
+        constexpr double TurnSeconds = 0.005;
+        Counted = Seconds >= TurnSeconds ? 1 : std::clamp(int(TurnSeconds / Seconds), 3, 15);
+        WarmUp = Seconds >= TurnSeconds ? 0 : 1;
+    }
+};
+
+std::vector<Row> Rows;
+int RoundCount = 150;
+
+void MakeRows(const std::vector<std::string>& Wanted) {
+    using Reader = void (*)(Work, Record&);
+    const std::pair<const char*, Reader> Readers[] = {
+        {"TMemIniFile", ReadTMemIniFile},
+        {"TMemIniFile_ForEachEntry", ReadTMemIniFileForEachEntry},
+        {"PlainStdStringParser", ReadPlainStdStringParser},
+        {"Libinih", ReadLibinih},
+        {"SimpleIni", ReadSimpleIni},
+        {"QSettings", ReadQSettings},
+    };
+    const auto Want = [&](const std::string& Name) {
+        return Wanted.empty() || std::any_of(Wanted.begin(), Wanted.end(), [&](const auto& W) {
+                   return Name.find(W) != std::string::npos;
+               });
+    };
+    for (const auto& [Reader, Read] : Readers)
+        for (const auto& [Suffix, W] :
+             {std::pair{"/section", Work::Section}, std::pair{"/all_keys", Work::AllKeys}}) {
+            const std::string Name = std::string(Reader) + Suffix;
+            if (!Want(Name))
+                continue;
+            auto R = std::make_shared<Record>();
+            const bool Ordered = std::string_view(Reader) != "QSettings";
+            Rows.emplace_back(
+                Name, Ordered ? std::function<void()>() : std::function<void()>(TouchFile),
+                [Read = Read, W = W, R] { Read(W, *R); },
+                [W = W, R, Ordered] { return Fault(W, *R, Ordered); });
+        }
+    if (Want("Floor_ReadAndSplitLines")) {
+        auto Lines = std::make_shared<size_t>(0);
+        Rows.emplace_back(
+            "Floor_ReadAndSplitLines", nullptr, [Lines] { *Lines = ReadAndSplitLines(); },
+            [Lines]() -> const char* { return *Lines < File().Keys ? "lines lost" : nullptr; });
+    }
+    if (Want("OwnedStrings/all_keys")) {
+        auto Strings = std::make_shared<const OwnedStrings>();
+        auto R = std::make_shared<Record>();
+        Rows.emplace_back(
+            "OwnedStrings/all_keys", nullptr, [Strings, R] { Strings->Build(*R); },
+            [R] { return Fault(Work::AllKeys, *R, true); });
+    }
+}
+
+void Rounds(benchmark::State& State) {
+    for (Row& R : Rows) {
+        R.Turns.clear();
+        R.Samples.clear();
+        R.PlanTurns();
+    }
+    std::mt19937 Random(std::random_device{}());
+    std::vector<Row*> Order;
+    for (Row& R : Rows)
+        Order.push_back(&R);
+    for (auto _ : State) {
+        std::shuffle(Order.begin(), Order.end(), Random);
+        for (Row* R : Order)
+            R->Turn();
+    }
+    for (const Row& R : Rows) {
+        if (const char* Fault = R.FaultFound()) {
+            State.SkipWithError((R.Name + ": " + Fault).c_str());
+            return;
+        }
+        State.counters[R.Name + "_ms"] = zqbench::Median(R.Samples) * 1e3;
+    }
+    State.counters["file_bytes"] = double(File().Bytes);
+}
+
+const Row* Find(const std::string& Name) {
+    for (const Row& R : Rows)
+        if (R.Name == Name && !R.Turns.empty())
+            return &R;
+    return nullptr;
+}
+
+// X / Y over the rounds From to To: the median over the rounds of the ratio of their turns,
+// where both met the same load, and the ratio of the medians of all their samples.
+struct Ratios {
+    double InRounds, Whole;
+};
+Ratios RatioOf(const Row& X, const Row& Y, size_t From = 0, size_t To = SIZE_MAX) {
+    To = std::min({To, X.Turns.size(), Y.Turns.size()});
+    std::vector<double> InRounds;
+    for (size_t Round = From; Round < To; ++Round)
+        InRounds.push_back(X.Turns[Round] / Y.Turns[Round]);
+    return {zqbench::Median(std::move(InRounds)),
+            zqbench::Median(X.Samples) / zqbench::Median(Y.Samples)};
+}
+
+// How many times as fast TMemIniFile is than each other reader, for both kinds of work, and
+// TMemIniFile's time as a multiple of the floor; ratios within each round, with the ratio of
+// the whole run's medians in brackets.
+void PrintSummary() {
+    const Row* Floor = Find("Floor_ReadAndSplitLines");
+    const Row* Strings = Find("OwnedStrings/all_keys");
+    if (Floor)
+        std::printf("\n%zu rounds; ratios are the median over the rounds of the ratio within "
+                    "each round (ratio of the whole run's medians)\n",
+                    Floor->Turns.size());
+    const auto Ms = [](const Row& R) { return zqbench::Median(R.Samples) * 1e3; };
+    const char* const Others[] = {"PlainStdStringParser", "Libinih", "SimpleIni", "QSettings"};
+    for (const std::string W : {"section", "all_keys"}) {
+        const Row* Owned = Find("TMemIniFile/" + W);
+        const Row* Views = Find("TMemIniFile_ForEachEntry/" + W);
+        if (!Owned || !Views)
+            continue;
+        std::printf("\n%s:", W.c_str());
+        if (Floor)
+            std::printf(" the floor (read and split lines) %.3f ms", Ms(*Floor));
+        std::printf("\n");
+        const auto Line = [&](const char* How, const Row& R, bool Target) {
+            std::printf("  TMemIniFile, %-25s %7.3f ms", How, Ms(R));
+            if (Floor) {
+                const Ratios F = RatioOf(R, *Floor);
+                std::printf(", %5.2f (%.2f) times the floor", F.InRounds, F.Whole);
+                if (Target) {
+                    const size_t Half = Floor->Turns.size() / 2;
+                    std::printf("; halves of the run %.2f, %.2f  (target: at most 2.5)",
+                                RatioOf(R, *Floor, 0, Half).InRounds,
+                                RatioOf(R, *Floor, Half).InRounds);
+                }
+            }
+            std::printf("\n");
+        };
+        Line("ReadSection + ReadString", *Owned, false);
+        Line("ForEachEntry", *Views, W == "all_keys");
+        if (W == "all_keys" && Strings && Floor)
+            std::printf("  owned keys and values alone %.3f ms: floor and strings %.2f times "
+                        "the floor\n",
+                        Ms(*Strings), (Ms(*Floor) + Ms(*Strings)) / Ms(*Floor));
+        std::printf("  how many times as long as TMemIniFile      (strings)         (views)\n");
+        for (const char* Other : Others)
+            if (const Row* O = Find(std::string(Other) + "/" + W)) {
+                const Ratios S = RatioOf(*O, *Owned), V = RatioOf(*O, *Views);
+                std::printf("    %-34s %7.2f (%6.2f) %7.2f (%6.2f)%s\n", Other, S.InRounds, S.Whole,
+                            V.InRounds, V.Whole,
+                            std::string(Other) == "Libinih" && W == "all_keys"
+                                ? "  (target: at least 3)"
+                                : "");
+            }
+    }
 }
 
 // The engine list loaded name by name, as the engine store does, and saved back.
@@ -478,81 +657,40 @@ BENCHMARK(BM_TMemIniFile_SaveEngines)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-// Prints how many times as fast TMemIniFile is than each other reader, for both kinds of
-// work, and TMemIniFile's time as a multiple of the floor.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& Runs) override {
-        // With repetitions the median stands for the benchmark.
-        for (const Run& R : Runs)
-            if (!R.error_occurred &&
-                (R.run_type == Run::RT_Iteration || R.aggregate_name == "median"))
-                FTimes[R.run_name.str()] = R.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(Runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto Time = [this](const std::string& Name) {
-            const auto It = FTimes.find(Name);
-            return It == FTimes.end() ? 0.0 : It->second;
-        };
-        const double Floor = Time("Floor_ReadAndSplitLines");
-        const double Strings = Time("OwnedStrings/all_keys");
-        const char* const Others[] = {"PlainStdStringParser", "Libinih", "SimpleIni", "QSettings"};
-        for (const std::string W : {"section", "all_keys"}) {
-            const double Owned = Time("TMemIniFile/" + W);
-            const double Views = Time("TMemIniFile_ForEachEntry/" + W);
-            if (Owned == 0 || Views == 0)
-                continue;
-            std::printf("\n%s: the floor (read and split lines) %.3f ms\n", W.c_str(), Floor);
-            const auto Row = [&](const char* How, double T, const char* Note) {
-                std::printf("  TMemIniFile, %-25s %7.3f ms", How, T);
-                if (Floor > 0)
-                    std::printf(", %5.2f times the floor", T / Floor);
-                std::printf("%s\n", Note);
-            };
-            Row("ReadSection + ReadString", Owned, "");
-            Row("ForEachEntry", Views, W == "all_keys" ? " (target: at most 2.5)" : "");
-            if (W == "all_keys" && Strings > 0 && Floor > 0)
-                std::printf("  owned keys and values alone %.3f ms: floor and strings %.2f times "
-                            "the floor\n",
-                            Strings, (Floor + Strings) / Floor);
-            std::printf("  how many times as long as TMemIniFile  (strings)  (views)\n");
-            for (const char* Other : Others)
-                if (const double T = Time(std::string(Other) + "/" + W); T > 0)
-                    std::printf("    %-34s %8.2f %8.2f%s\n", Other, T / Owned, T / Views,
-                                std::string(Other) == "Libinih" && W == "all_keys"
-                                    ? "  (target: at least 3)"
-                                    : "");
-        }
-    }
-
-private:
-    std::map<std::string, double> FTimes;
-};
-
 } // namespace
 
+// Beside the library's flags: --rounds=N (150 unless given), and --rows=A,B,... to run only the
+// rows whose names hold one of those texts.
 int main(int argc, char** argv) {
-    using Runner = void (*)(benchmark::State&, Work);
-    const std::pair<const char*, Runner> Readers[] = {
-        {"TMemIniFile", RunTMemIniFile},
-        {"TMemIniFile_ForEachEntry", RunTMemIniFileForEachEntry},
-        {"PlainStdStringParser", RunPlainStdStringParser},
-        {"Libinih", RunLibinih},
-        {"SimpleIni", RunSimpleIni},
-        {"QSettings", RunQSettings},
-    };
-    for (const auto& [Name, Run] : Readers) {
-        benchmark::RegisterBenchmark((std::string(Name) + "/section").c_str(), Run, Work::Section)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string(Name) + "/all_keys").c_str(), Run, Work::AllKeys)
-            ->Unit(benchmark::kMillisecond);
+    std::vector<char*> Args;
+    std::vector<std::string> Wanted;
+    for (int I = 0; I < argc; ++I) {
+        const std::string_view A = argv[I];
+        if (A.starts_with("--rounds=")) {
+            RoundCount = std::max(1, std::atoi(argv[I] + 9));
+        } else if (A.starts_with("--rows=")) {
+            std::string_view List = A.substr(7);
+            while (!List.empty()) {
+                const size_t Comma = std::min(List.find(','), List.size());
+                if (Comma)
+                    Wanted.emplace_back(List.substr(0, Comma));
+                List.remove_prefix(std::min(Comma + 1, List.size()));
+            }
+        } else {
+            Args.push_back(argv[I]);
+        }
     }
-    benchmark::RegisterBenchmark("Floor_ReadAndSplitLines", RunFloor)
+    MakeRows(Wanted);
+    if (Rows.empty()) {
+        std::fprintf(stderr, "no row's name holds any of the texts given with --rows\n");
+        return 1;
+    }
+    benchmark::RegisterBenchmark("Readers/rounds of every row", Rounds)
+        ->Iterations(RoundCount)
+        ->Repetitions(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("OwnedStrings/all_keys", RunOwnedStrings)
-        ->Unit(benchmark::kMillisecond);
-    RatioReporter Reporter;
-    return zqbench::RunInterleaved(argc, argv, &Reporter);
+    if (zqbench::RunInterleaved(int(Args.size()), Args.data()))
+        return 1;
+    PrintSummary();
+    return 0;
 }
