@@ -576,7 +576,7 @@ void PrintSummary() {
     for (const std::string W : {"section", "all_keys"}) {
         const Row* Owned = Find("TMemIniFile/" + W);
         const Row* Views = Find("TMemIniFile_ForEachEntry/" + W);
-        if (!Owned || !Views)
+        if (!Owned && !Views)
             continue;
         std::printf("\n%s:", W.c_str());
         if (Floor)
@@ -596,12 +596,16 @@ void PrintSummary() {
             }
             std::printf("\n");
         };
-        Line("ReadSection + ReadString", *Owned, false);
-        Line("ForEachEntry", *Views, W == "all_keys");
+        if (Owned)
+            Line("ReadSection + ReadString", *Owned, false);
+        if (Views)
+            Line("ForEachEntry", *Views, W == "all_keys");
         if (W == "all_keys" && Strings && Floor)
             std::printf("  owned keys and values alone %.3f ms: floor and strings %.2f times "
                         "the floor\n",
                         Ms(*Strings), (Ms(*Floor) + Ms(*Strings)) / Ms(*Floor));
+        if (!Owned || !Views)
+            continue;
         std::printf("  how many times as long as TMemIniFile      (strings)         (views)\n");
         for (const char* Other : Others)
             if (const Row* O = Find(std::string(Other) + "/" + W)) {
