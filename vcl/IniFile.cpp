@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -152,20 +154,117 @@ struct LineScan {
 
 // Where the line breaks, "=" and backslashes are in 64 bytes of text, one bit per byte. The
 // parser classifies each byte of the file once this way, a run of blocks at a time, and then
-// finds each line's end, first "=" and first backslash in the bits instead of searching the
-// text again for each.
+// finds each line's end and first "=" from the bits instead of searching the text again.
 struct BlockBits {
     uint64_t Breaks = 0, Eqs = 0, Slashes = 0;
     uint64_t Escapes = 0; // backslashes before "\\", "n" or "r": escapes in a value
 };
 
-using ClassifyBlocks = void (*)(const char* P, size_t Blocks, BlockBits* Out);
+// The first set bit of Kind for the bytes From to To (not including To) of a run of blocks, or
+// npos. The word of To is read even when To is at its start.
+inline size_t FirstBit(const BlockBits* Bits, uint64_t BlockBits::*Kind, size_t From, size_t To) {
+    size_t W = From >> 6;
+    const size_t Last = To >> 6;
+    uint64_t M = Bits[W].*Kind & (~uint64_t(0) << (From & 63));
+    while (!M && W < Last)
+        M = Bits[++W].*Kind;
+    if (W == Last)
+        M &= (uint64_t(1) << (To & 63)) - 1;
+    return M ? W * 64 + unsigned(std::countr_zero(M)) : std::string_view::npos;
+}
+
+// A run of up to 64 blocks of text, from the start of a line: where each line that ends in it
+// ends, and where each line's first stop is (its first "=", backslash or break), as positions
+// from the run's start, the I-th of each for the I-th line; and the bits, for the lines that
+// need more than that.
+constexpr size_t RunBlocks = 64;
+struct RunLines {
+    BlockBits Bits[RunBlocks + 1]; // one more, empty, where a search may look past the last
+    // Written four at a time whether or not there are four more: room for those past the end.
+    uint16_t Ends[RunBlocks * 64 + 8], Stops[RunBlocks * 64 + 8];
+    size_t EndCount = 0, StopCount = 0;
+    bool AnyEscape = false;
+};
+
+using ReadRunFunction = void (*)(const char* P, size_t Bytes, RunLines& Out);
+
+// The positions of M's bits after Base, appended to Out. Four are written in any case: 64 bytes
+// of usual text hold fewer, and a loop that stopped at the last would guess its end wrong about
+// once a word. Without a popcount instruction, the count grows one by one.
+template <bool Popcount>
+__attribute__((always_inline)) inline void AppendPositions(uint64_t M, unsigned Base, uint16_t* Out,
+                                                           size_t& Count) {
+    uint16_t* P = Out + Count;
+    if constexpr (Popcount)
+        Count += unsigned(std::popcount(M));
+    const auto Next = [&](int K) __attribute__((always_inline)) {
+        P[K] = uint16_t(Base + unsigned(std::countr_zero(M)));
+        if constexpr (!Popcount)
+            Count += M != 0;
+        M &= M - 1;
+    };
+    Next(0);
+    Next(1);
+    Next(2);
+    Next(3);
+    for (P += 4; M; M &= M - 1) {
+        *P++ = uint16_t(Base + unsigned(std::countr_zero(M)));
+        if constexpr (!Popcount)
+            ++Count;
+    }
+}
+
+// A + B + Carry, Carry set to what goes out of the top.
+inline uint64_t AddWithCarry(uint64_t A, uint64_t B, uint64_t& Carry) {
+#if defined(ZQ_X86) && defined(__x86_64__)
+    unsigned long long Sum;
+    Carry = _addcarry_u64((unsigned char)Carry, A, B, &Sum);
+    return Sum;
+#else
+    const uint64_t Sum = A + B, Total = Sum + Carry;
+    Carry = (Sum < A) | (Total < Sum);
+    return Total;
+#endif
+}
+
+// The run of Bytes bytes from P (at most 64 blocks), which are followed by one readable byte:
+// the next block's, or the text's terminating zero, which starts no escape, so that a
+// backslash at a block's end is judged too. A last part block is read from a copy padded with
+// zeros, which match nothing.
+//
+// A line's first stop is found for every line at once: with the stops cleared and each line's
+// start set, adding the two carries each start through the bytes up to its line's first stop,
+// where the carry lands, a stop is left set.
+template <void (*Classify)(const char*, size_t, BlockBits*), bool Popcount>
+__attribute__((always_inline)) inline void ReadRunWith(const char* P, size_t Bytes, RunLines& Out) {
+    size_t Blocks = Bytes / 64;
+    Classify(P, Blocks, Out.Bits);
+    if (Blocks * 64 < Bytes) {
+        char Tail[65] = {};
+        std::memcpy(Tail, P + Blocks * 64, Bytes - Blocks * 64);
+        Classify(Tail, 1, Out.Bits + Blocks);
+        ++Blocks;
+    }
+    Out.Bits[Blocks] = BlockBits();
+    Out.EndCount = Out.StopCount = 0;
+    uint64_t StartFromBefore = 1, Carry = 0, Escapes = 0; // the run starts a line
+    for (size_t W = 0; W < Blocks; ++W) {
+        const BlockBits& B = Out.Bits[W];
+        const uint64_t Stops = B.Breaks | B.Eqs | B.Slashes;
+        const uint64_t Starts = (B.Breaks << 1) | StartFromBefore;
+        StartFromBefore = B.Breaks >> 63;
+        AppendPositions<Popcount>(AddWithCarry(~Stops, Starts, Carry) & Stops, unsigned(W * 64),
+                                  Out.Stops, Out.StopCount);
+        AppendPositions<Popcount>(B.Breaks, unsigned(W * 64), Out.Ends, Out.EndCount);
+        Escapes |= B.Escapes;
+    }
+    Out.AnyEscape = Escapes != 0;
+}
 
 #if defined(ZQ_X86)
 // SSE2 is part of every x86-64; AVX2, checked at run time, does the same in half the steps.
-// Each block is followed by at least one readable byte (the next block, or the string's
-// terminating zero, which starts no escape), so that a backslash at a block's end is judged too.
-void ClassifySse2(const char* P, size_t Blocks, BlockBits* Out) {
+__attribute__((always_inline)) inline void ClassifySse2(const char* P, size_t Blocks,
+                                                        BlockBits* Out) {
     const __m128i Nl = _mm_set1_epi8('\n'), Eq = _mm_set1_epi8('='), Bs = _mm_set1_epi8('\\');
     const __m128i N = _mm_set1_epi8('n'), R = _mm_set1_epi8('r');
     for (size_t I = 0; I < Blocks; ++I, P += 64) {
@@ -187,18 +286,19 @@ void ClassifySse2(const char* P, size_t Blocks, BlockBits* Out) {
     }
 }
 
-__attribute__((target("avx2"))) inline __m256i Load32(const char* P) {
+#define ZQ_AVX2 __attribute__((target("avx2,popcnt,bmi,bmi2")))
+ZQ_AVX2 inline __m256i Load32(const char* P) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P));
 }
-__attribute__((target("avx2"))) inline uint64_t Bits64(__m256i Lo, __m256i Hi) {
+ZQ_AVX2 inline uint64_t Bits64(__m256i Lo, __m256i Hi) {
     return uint64_t(unsigned(_mm256_movemask_epi8(Lo))) |
            uint64_t(unsigned(_mm256_movemask_epi8(Hi))) << 32;
 }
 
-__attribute__((target("avx2"))) void ClassifyAvx2(const char* P, size_t Blocks, BlockBits* Out) {
+ZQ_AVX2 void ClassifyAvx2(const char* P, size_t Blocks, BlockBits* Out) {
     const __m256i Nl = _mm256_set1_epi8('\n'), Eq = _mm256_set1_epi8('='),
                   Bs = _mm256_set1_epi8('\\'), N = _mm256_set1_epi8('n'), R = _mm256_set1_epi8('r');
-    const auto Escaped = [&](__m256i Next) __attribute__((target("avx2"))) {
+    const auto Escaped = [&](__m256i Next) ZQ_AVX2 {
         return _mm256_or_si256(
             _mm256_cmpeq_epi8(Next, Bs),
             _mm256_or_si256(_mm256_cmpeq_epi8(Next, N), _mm256_cmpeq_epi8(Next, R)));
@@ -214,12 +314,23 @@ __attribute__((target("avx2"))) void ClassifyAvx2(const char* P, size_t Blocks, 
     }
 }
 
-ClassifyBlocks PickClassifier() {
+void ReadRunSse2(const char* P, size_t Bytes, RunLines& Out) {
+    ReadRunWith<ClassifySse2, false>(P, Bytes, Out);
+}
+// Every processor with AVX2 has the popcount and bit instructions too; they are asked for all
+// the same.
+ZQ_AVX2 void ReadRunAvx2(const char* P, size_t Bytes, RunLines& Out) {
+    ReadRunWith<ClassifyAvx2, true>(P, Bytes, Out);
+}
+
+ReadRunFunction PickRunReader(TIniLineScan Scan) {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? ClassifyAvx2 : ClassifySse2;
+    const bool Avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
+                      __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    return Scan == TIniLineScan::Fastest && Avx2 ? ReadRunAvx2 : ReadRunSse2;
 }
 #else
-void ClassifyBytes(const char* P, size_t Blocks, BlockBits* Out) {
+inline void ClassifyBytes(const char* P, size_t Blocks, BlockBits* Out) {
     for (size_t I = 0; I < Blocks; ++I, P += 64) {
         BlockBits R;
         for (int K = 0; K < 64; ++K) {
@@ -232,12 +343,44 @@ void ClassifyBytes(const char* P, size_t Blocks, BlockBits* Out) {
     }
 }
 
-ClassifyBlocks PickClassifier() {
-    return ClassifyBytes;
+void ReadRunBytes(const char* P, size_t Bytes, RunLines& Out) {
+    ReadRunWith<ClassifyBytes, false>(P, Bytes, Out);
+}
+
+ReadRunFunction PickRunReader(TIniLineScan) {
+    return ReadRunBytes;
 }
 #endif
 
-const ClassifyBlocks Classify = PickClassifier();
+// The run reader the parser uses; none: each line found and searched byte by byte.
+std::atomic<ReadRunFunction> ReadRun = PickRunReader(TIniLineScan::Fastest);
+
+// The line from Pos found and searched byte by byte: what the bits give, the plain way.
+LineScan ScanPlainly(std::string_view All, size_t Pos) {
+    LineScan Scan;
+    Scan.End = std::min(All.find('\n', Pos), All.size());
+    const std::string_view L = All.substr(0, Scan.End);
+    Scan.FirstEq = L.find('=', Pos);
+    Scan.FirstSlash = L.find('\\', Pos);
+    for (size_t I = Scan.FirstSlash; I < Scan.End; I = L.find('\\', I + 1))
+        if (I + 1 < All.size() && IsEscapeChar(All[I + 1], Field::Value)) {
+            Scan.ValueEscape = true;
+            break;
+        }
+    return Scan;
+}
+
+// What a byte is to the usual line's checks: a blank (1), a byte that starts a line of another
+// kind when it comes first (2), a carriage return (4).
+constexpr std::array<uint8_t, 256> UsualLineBytes = [] {
+    std::array<uint8_t, 256> K{};
+    for (const char C : {' ', '\t', '\v', '\f'})
+        K[uint8_t(C)] = 1;
+    for (const char C : {'[', ';', '#'})
+        K[uint8_t(C)] = 2;
+    K['\r'] = 4;
+    return K;
+}();
 
 // First "=" that is not part of an escape, or npos.
 size_t FindSeparator(std::string_view Line, size_t From) {
@@ -755,55 +898,26 @@ void TMemIniFile::Data::Parse(TextBuffer Text, const std::string& Source,
     Section* Cur = &Sections[0];
     size_t CurIndex = 0;
     bool EmptyHeader = false;
+    bool InSection = false; // past a header, or past "[]", which names the keys before any
     // A section's lines gather here and go over in one piece when it ends: a vector per
     // section grown line by line would allocate and copy again and again.
     // It only grows, and is filled by position: the call a vector's append makes to check its
     // room costs more than filling the line.
     std::vector<Line> Pending(256);
     size_t PendingCount = 0;
-    auto NewLine = [&]() __attribute__((always_inline))->Line& {
+    auto NewLine = [&]() -> Line& {
         if (PendingCount == Pending.size()) [[unlikely]]
             Pending.resize(Pending.size() * 2);
-        Line& Ln = Pending[PendingCount++];
-        Ln = Line();
-        return Ln;
+        return Pending[PendingCount++] = Line();
     };
     auto EndSection = [&] {
         Cur->Lines.insert(Cur->Lines.end(), Pending.begin(),
                           Pending.begin() + std::ptrdiff_t(PendingCount));
         PendingCount = 0;
     };
-    // One line: from Pos to End, where its break is (or the end of the text).
     size_t LineNo = 0;
-    // The usual line, "key=value" inside a section with nothing to trim, no carriage return at
-    // its end and no backslash before the "=", read in the loop without the general steps of
-    // OneLine (which read it the same); false for any other line.
-    auto UsualLine = [&](size_t Pos, const LineScan& Scan) __attribute__((always_inline)) {
-        const size_t Eq = Scan.FirstEq, End = Scan.End;
-        if (!(Eq < End && Scan.FirstSlash > Eq && Eq > Pos && End > Eq + 1 &&
-              (CurIndex != 0 || EmptyHeader)))
-            return false;
-        const char* P = All.data();
-        const char C = P[Pos];
-        if (IsBlank(C) || C == '[' || C == ';' || C == '#' || IsBlank(P[Eq - 1]) ||
-            IsBlank(P[Eq + 1]) || IsBlank(P[End - 1]) || P[End - 1] == '\r')
-            return false;
-        ++LineNo;
-        Line& Ln = NewLine();
-        Ln.Off = uint32_t(Pos);
-        Ln.Len = uint32_t(End - Pos);
-        Ln.K = Kind::Key;
-        Ln.KeyBeg = 0;
-        Ln.KeyLen = uint32_t(Eq - Pos);
-        Ln.ValBeg = uint32_t(Eq + 1 - Pos);
-        Ln.ValLen = uint32_t(End - Eq - 1);
-        Ln.KeyPlain = !(C == '"' && Eq - Pos >= 2 && P[Eq - 1] == '"');
-        const std::string_view Value(P + Eq + 1, End - Eq - 1);
-        Ln.ValPlain = !Scan.ValueEscape ? !IsQuoted(Value) : IsPlain(Value, Field::Value);
-        ++Cur->KeyCount;
-        return true;
-    };
-    auto OneLine = [&](size_t Pos, const LineScan& Scan) {
+    // Any line: from Pos to End, where its break is (or the end of the text).
+    auto OneLine = [&](size_t Pos, const LineScan Scan) {
         ++LineNo;
         size_t End = Scan.End;
         // Every carriage return before the break goes with it: the file never holds one there
@@ -857,6 +971,7 @@ void TMemIniFile::Data::Parse(TextBuffer Text, const std::string& Source,
             }
             CurIndex = Position;
             Cur = &Sections[CurIndex];
+            InSection = CurIndex != 0 || EmptyHeader;
             return;
         }
         // Filled where it stands: a line put together beside and copied over costs more.
@@ -895,54 +1010,98 @@ void TMemIniFile::Data::Parse(TextBuffer Text, const std::string& Source,
         }
     };
 
-    // The text in blocks of 64 bytes, classified a run at a time; each line's findings gather
-    // as its bytes go by. The last block is read from a copy padded with zeros, which match
-    // nothing.
+    // The text in runs of up to 64 blocks of 64 bytes, each read from the start of the line under
+    // way, so that a line lies whole in one run unless it is longer than a run; the line a run
+    // ends in is read again with the next.
     const size_t Size = All.size();
-    LineScan Scan;
     size_t LineStart = TextStart;
-    constexpr size_t Run = 64;
-    BlockBits Bits[Run];
-    for (size_t RunStart = TextStart; RunStart < Size; RunStart += Run * 64) {
-        const size_t Whole = std::min((Size - RunStart) / 64, Run);
-        Classify(All.data() + RunStart, Whole, Bits);
-        size_t Blocks = Whole;
-        if (Whole < Run && RunStart + Whole * 64 < Size) {
-            char Tail[65] = {};
-            std::memcpy(Tail, All.data() + RunStart + Whole * 64, Size - RunStart - Whole * 64);
-            Classify(Tail, 1, Bits + Whole);
-            ++Blocks;
+    const ReadRunFunction ReadRunOf = ReadRun.load(std::memory_order_relaxed);
+    RunLines Run;
+    // What OneLine needs of the line from From to End of the run: the bits tell.
+    const auto Facts = [&Run, &LineStart](size_t From, size_t End, size_t AbsoluteEnd) {
+        LineScan Scan;
+        Scan.End = AbsoluteEnd;
+        if (const size_t Eq = FirstBit(Run.Bits, &BlockBits::Eqs, From, End);
+            Eq != std::string_view::npos)
+            Scan.FirstEq = LineStart + Eq;
+        if (const size_t Slash = FirstBit(Run.Bits, &BlockBits::Slashes, From, End);
+            Slash != std::string_view::npos) {
+            Scan.FirstSlash = LineStart + Slash;
+            Scan.ValueEscape =
+                FirstBit(Run.Bits, &BlockBits::Escapes, Slash, End) != std::string_view::npos;
         }
-        for (size_t I = 0; I < Blocks; ++I) {
-            const size_t Block = RunStart + I * 64;
-            const BlockBits& B = Bits[I];
-            // The bits of the bytes from the current line's start on.
-            uint64_t Live = LineStart > Block ? ~uint64_t(0) << (LineStart - Block) : ~uint64_t(0);
-            while (Live) {
-                const uint64_t Break = B.Breaks & Live;
-                const uint64_t Mine = Live & (Break ? (Break & (0 - Break)) - 1 : ~uint64_t(0));
-                if (const uint64_t E = B.Eqs & Mine; E && Scan.FirstEq == std::string_view::npos)
-                    Scan.FirstEq = Block + unsigned(std::countr_zero(E));
-                if (const uint64_t S = B.Slashes & Mine) {
-                    if (Scan.FirstSlash == std::string_view::npos)
-                        Scan.FirstSlash = Block + unsigned(std::countr_zero(S));
-                    Scan.ValueEscape |= (B.Escapes & Mine) != 0;
+        return Scan;
+    };
+    while (LineStart < Size) {
+        const size_t Left = Size - LineStart;
+        if (!ReadRunOf) {
+            const LineScan Scan = ScanPlainly(All, LineStart);
+            OneLine(LineStart, Scan);
+            LineStart = Scan.End + 1;
+            continue;
+        }
+        const size_t Bytes = std::min(Left, RunBlocks * 64);
+        ReadRunOf(All.data() + LineStart, Bytes, Run);
+        // Room for every line of the run, so that the loop below need not ask.
+        if (Pending.size() - PendingCount < Run.EndCount)
+            Pending.resize(std::max(Pending.size() * 2, PendingCount + Run.EndCount));
+        const auto* const Base = reinterpret_cast<const unsigned char*>(All.data() + LineStart);
+        size_t From = 0;
+        for (size_t I = 0; I < Run.EndCount;) {
+            // The usual lines, "key=value" inside a section with nothing to trim, no carriage
+            // return at its end and no backslash before the "=", taken in a loop of their own
+            // with what they change held in registers; OneLine reads them the same.
+            Line* Slot = Pending.data() + PendingCount;
+            Line* const FirstSlot = Slot;
+            if (InSection)
+                for (; I < Run.EndCount; ++I) {
+                    const size_t End = Run.Ends[I], Eq = Run.Stops[I];  // stopped at "=": no
+                    if (Base[Eq] != '=' || Eq == From || End <= Eq + 1) // backslash before it
+                        break;
+                    const unsigned char C = Base[From];
+                    if ((UsualLineBytes[C] & 3) | (UsualLineBytes[Base[Eq - 1]] & 1) |
+                        (UsualLineBytes[Base[Eq + 1]] & 1) | (UsualLineBytes[Base[End - 1]] & 5))
+                        break;
+                    const bool ValueEscape =
+                        Run.AnyEscape &&
+                        FirstBit(Run.Bits, &BlockBits::Escapes, Eq, End) != std::string_view::npos;
+                    const std::string_view Value(reinterpret_cast<const char*>(Base) + Eq + 1,
+                                                 End - Eq - 1);
+                    Line& Ln = *Slot++;
+                    Ln.Off = uint32_t(LineStart + From);
+                    Ln.Len = uint32_t(End - From);
+                    Ln.KeyBeg = 0;
+                    Ln.KeyLen = uint32_t(Eq - From);
+                    Ln.ValBeg = uint32_t(Eq + 1 - From);
+                    Ln.ValLen = uint32_t(End - Eq - 1);
+                    Ln.K = Kind::Key;
+                    Ln.KeyPlain = !(C == '"' && Eq - From >= 2 && Base[Eq - 1] == '"');
+                    Ln.ValPlain = !ValueEscape ? !IsQuoted(Value) : IsPlain(Value, Field::Value);
+                    Ln.Owned = false;
+                    From = End + 1;
                 }
-                if (!Break)
-                    break;
-                Scan.End = Block + unsigned(std::countr_zero(Break));
-                if (!UsualLine(LineStart, Scan))
-                    OneLine(LineStart, Scan);
-                LineStart = Scan.End + 1;
-                Scan = LineScan();
-                const size_t Shift = LineStart - Block;
-                Live = Shift < 64 ? ~uint64_t(0) << Shift : 0;
-            }
+            const size_t Usual = size_t(Slot - FirstSlot);
+            PendingCount += Usual;
+            LineNo += Usual;
+            Cur->KeyCount += int(Usual);
+            if (I == Run.EndCount)
+                break;
+            const size_t End = Run.Ends[I++];
+            OneLine(LineStart + From, Facts(From, End, LineStart + End));
+            From = End + 1;
         }
-    }
-    if (LineStart < Size) { // the last line has no break
-        Scan.End = Size;
-        OneLine(LineStart, Scan);
+        if (Bytes == Left && From < Bytes) {
+            // The last line, without a break.
+            OneLine(LineStart + From, Facts(From, Bytes, Size));
+            LineStart = Size;
+        } else if (From == 0) {
+            // A line longer than a run.
+            const LineScan Scan = ScanPlainly(All, LineStart);
+            OneLine(LineStart, Scan);
+            LineStart = Scan.End + 1;
+        } else {
+            LineStart += From;
+        }
     }
     EndSection();
 }
@@ -1203,6 +1362,11 @@ void WriteFileAtomically(const std::string& Path, std::string_view Text) {
         (void)::fsync(DirFd);
         ::close(DirFd);
     }
+}
+
+void SetIniLineScan(TIniLineScan Scan) {
+    ReadRun.store(Scan == TIniLineScan::ByteByByte ? nullptr : PickRunReader(Scan),
+                  std::memory_order_relaxed);
 }
 
 std::string IniFileSaveTarget(const std::string& Path) {

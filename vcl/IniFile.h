@@ -76,6 +76,13 @@ private:
 // Throws EIniFileException. For a caller that hands the finished text to another thread.
 VCL_EXPORT void WriteFileAtomically(const std::string& Path, std::string_view Text);
 
+// How a parse finds each line's end, its first "=" and its backslashes: the fastest way this
+// processor has (what every parse uses unless told), the way every processor of its kind has,
+// or byte by byte. Each reads every text alike; the fuzz target compares them. Set it before
+// any parse, not beside one on another thread.
+enum class TIniLineScan { Fastest, Portable, ByteByByte };
+VCL_EXPORT void SetIniLineScan(TIniLineScan Scan);
+
 // Where a save of Path writes: Path itself, or what the symbolic links it is lead to, whether
 // or not that file exists yet.
 VCL_EXPORT std::string IniFileSaveTarget(const std::string& Path);
