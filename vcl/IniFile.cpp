@@ -173,16 +173,16 @@ inline size_t FirstBit(const BlockBits* Bits, uint64_t BlockBits::*Kind, size_t 
     return M ? W * 64 + unsigned(std::countr_zero(M)) : std::string_view::npos;
 }
 
-// A run of up to 64 blocks of text, from the start of a line: where each line that ends in it
-// ends, and where each line's first stop is (its first "=", backslash or break), as positions
-// from the run's start, the I-th of each for the I-th line; and the bits, for the lines that
-// need more than that.
+// A run of up to 64 blocks of text, from the start of a line: in order, where each line's first
+// stop is (its first "=", backslash or break) and, when that is not its break, where its break
+// is, as positions from the run's start; and the bits, for the lines that need more than that.
+// The line the run ends in may leave its first stop at the end.
 constexpr size_t RunBlocks = 64;
 struct RunLines {
     BlockBits Bits[RunBlocks + 1]; // one more, empty, where a search may look past the last
     // Written four at a time whether or not there are four more: room for those past the end.
-    uint16_t Ends[RunBlocks * 64 + 8], Stops[RunBlocks * 64 + 8];
-    size_t EndCount = 0, StopCount = 0;
+    uint16_t Stops[2 * RunBlocks * 64 + 8];
+    size_t StopCount = 0;
     bool AnyEscape = false;
 };
 
@@ -246,16 +246,15 @@ __attribute__((always_inline)) inline void ReadRunWith(const char* P, size_t Byt
         ++Blocks;
     }
     Out.Bits[Blocks] = BlockBits();
-    Out.EndCount = Out.StopCount = 0;
+    Out.StopCount = 0;
     uint64_t StartFromBefore = 1, Carry = 0, Escapes = 0; // the run starts a line
     for (size_t W = 0; W < Blocks; ++W) {
         const BlockBits& B = Out.Bits[W];
         const uint64_t Stops = B.Breaks | B.Eqs | B.Slashes;
         const uint64_t Starts = (B.Breaks << 1) | StartFromBefore;
         StartFromBefore = B.Breaks >> 63;
-        AppendPositions<Popcount>(AddWithCarry(~Stops, Starts, Carry) & Stops, unsigned(W * 64),
-                                  Out.Stops, Out.StopCount);
-        AppendPositions<Popcount>(B.Breaks, unsigned(W * 64), Out.Ends, Out.EndCount);
+        AppendPositions<Popcount>((AddWithCarry(~Stops, Starts, Carry) & Stops) | B.Breaks,
+                                  unsigned(W * 64), Out.Stops, Out.StopCount);
         Escapes |= B.Escapes;
     }
     Out.AnyEscape = Escapes != 0;
@@ -735,13 +734,19 @@ struct TMemIniFile::Data {
             }
         };
         if (Size <= NearSlots) {
-            for (size_t I = 0; I < Lines.size(); ++I) {
-                if (Lines[I].K != Kind::Key)
+            // A key read from the file, as nearly all are, is taken from the buffer directly.
+            const char* const Text = Buf.Bytes.get();
+            const Line* const First = Lines.data();
+            for (const Line *L = First, *End = First + Lines.size(); L != End; ++L) {
+                if (L->K != Kind::Key)
                     continue;
-                const std::string_view Name = NameOf(Lines[I]);
+                const std::string_view Name =
+                    L->KeyPlain && !L->Owned
+                        ? std::string_view(Text + L->Off + L->KeyBeg, L->KeyLen)
+                        : NameOf(*L);
                 if (!Enter(folded::QuickFoldedHash(Name)))
-                    return I;
-                FirstKey(I, Name);
+                    return size_t(L - First);
+                FirstKey(*L, Name);
             }
             return Lines.size();
         }
@@ -752,7 +757,7 @@ struct TMemIniFile::Data {
             [&](size_t I, std::string_view Name, uint64_t Hash) {
                 if (!Enter(Hash))
                     return false;
-                FirstKey(I, Name);
+                FirstKey(Lines[I], Name);
                 return true;
             });
     }
@@ -1043,19 +1048,21 @@ void TMemIniFile::Data::Parse(TextBuffer Text, const std::string& Source,
         const size_t Bytes = std::min(Left, RunBlocks * 64);
         ReadRunOf(All.data() + LineStart, Bytes, Run);
         // Room for every line of the run, so that the loop below need not ask.
-        if (Pending.size() - PendingCount < Run.EndCount)
-            Pending.resize(std::max(Pending.size() * 2, PendingCount + Run.EndCount));
+        if (Pending.size() - PendingCount < Run.StopCount)
+            Pending.resize(std::max(Pending.size() * 2, PendingCount + Run.StopCount));
         const auto* const Base = reinterpret_cast<const unsigned char*>(All.data() + LineStart);
+        const uint16_t* const Stops = Run.Stops;
+        const size_t Count = Run.StopCount;
         size_t From = 0;
-        for (size_t I = 0; I < Run.EndCount;) {
+        for (size_t K = 0; K < Count;) {
             // The usual lines, "key=value" inside a section with nothing to trim, no carriage
             // return at its end and no backslash before the "=", taken in a loop of their own
             // with what they change held in registers; OneLine reads them the same.
             Line* Slot = Pending.data() + PendingCount;
             Line* const FirstSlot = Slot;
             if (InSection)
-                for (; I < Run.EndCount; ++I) {
-                    const size_t End = Run.Ends[I], Eq = Run.Stops[I];  // stopped at "=": no
+                for (; K + 1 < Count; K += 2) {
+                    const size_t Eq = Stops[K], End = Stops[K + 1];     // stopped at "=": no
                     if (Base[Eq] != '=' || Eq == From || End <= Eq + 1) // backslash before it
                         break;
                     const unsigned char C = Base[From];
@@ -1084,9 +1091,16 @@ void TMemIniFile::Data::Parse(TextBuffer Text, const std::string& Source,
             PendingCount += Usual;
             LineNo += Usual;
             Cur->KeyCount += int(Usual);
-            if (I == Run.EndCount)
+            if (K == Count)
                 break;
-            const size_t End = Run.Ends[I++];
+            // Any other line: a first stop that is its break, or one followed by its break.
+            size_t End = Stops[K];
+            if (Base[End] != '\n') {
+                if (K + 1 == Count)
+                    break; // the line the run ends in
+                End = Stops[++K];
+            }
+            ++K;
             OneLine(LineStart + From, Facts(From, End, LineStart + End));
             From = End + 1;
         }
@@ -1569,8 +1583,11 @@ void TMemIniFile::ForEachEntry(std::string_view Section, TIniEntryVisitor Visit)
         ~Visiting() { --D.Visits; }
     } Guard(*D);
     std::string Decoded; // a value that is not plain text
-    const auto Hand = [&](const Line& L, std::string_view Name) {
-        if (L.ValPlain) {
+    const char* const Text = D->Buf.Bytes.get();
+    const auto Hand = [&](const Line& L, std::string_view Name) __attribute__((always_inline)) {
+        if (L.ValPlain && !L.Owned) [[likely]] {
+            Visit(Name, std::string_view(Text + L.Off + L.ValBeg, L.ValLen));
+        } else if (L.ValPlain) {
             Visit(Name, D->RawValue(L));
         } else {
             Decoded = D->Value(L);
@@ -1580,8 +1597,8 @@ void TMemIniFile::ForEachEntry(std::string_view Section, TIniEntryVisitor Visit)
     // The keys as ReadSection lists them: a repeated key once, where it first appears, with
     // the text of that line, as ReadString reads it.
     if (!S->Index && S->KeyCount > 8) {
-        const size_t Repeat = D->VisitUntilRepeat(
-            *S, [&](size_t I, std::string_view Name) { Hand(S->Lines[I], Name); });
+        const size_t Repeat =
+            D->VisitUntilRepeat(*S, [&](const Line& L, std::string_view Name) { Hand(L, Name); });
         // From a key that may repeat one before it, the exact way; the keys before it have
         // been handed out.
         if (Repeat < S->Lines.size())
