@@ -1,6 +1,8 @@
 // Parse, write, parse again: the second reading holds exactly what the first did. Then every
 // text read is written into a fresh file, which must give it back byte for byte. One pass over
 // each section gives what listing its keys and reading each gives, whatever was done before.
+// Every line scan the parser has (the fastest, the portable one, byte by byte) reads the text
+// alike, and so it does the text with a line longer than the scan's runs put in its middle.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -40,10 +42,36 @@ Model Visit(const TMemIniFile& Ini) {
     }
     return M;
 }
+// What a parse of Text with Scan gives: what is read, the warnings, and the text written back.
+struct Reading {
+    Model M;
+    std::vector<std::string> Warnings;
+    std::string Written;
+    bool operator==(const Reading&) const = default;
+};
+Reading ReadWith(TIniLineScan Scan, const std::string& Text) {
+    SetIniLineScan(Scan);
+    TMemIniFile Ini("");
+    TStringList Warnings;
+    Ini.SetText(Text, &Warnings);
+    Reading R{Read(Ini), Warnings.Lines(), Ini.ToText()};
+    SetIniLineScan(TIniLineScan::Fastest);
+    return R;
+}
+
+void CompareScans(const std::string& Text) {
+    const Reading ByteByByte = ReadWith(TIniLineScan::ByteByByte, Text);
+    if (ReadWith(TIniLineScan::Fastest, Text) != ByteByByte ||
+        ReadWith(TIniLineScan::Portable, Text) != ByteByByte)
+        std::abort();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const std::string Text(reinterpret_cast<const char*>(Data), Size);
+    CompareScans(Text);
+    CompareScans(Text.substr(0, Size / 2) + std::string(4500, Size ? Text[0] : '=') +
+                 Text.substr(Size / 2));
     TMemIniFile First("");
     First.SetText(Text);
     TMemIniFile Unlisted("");

@@ -497,6 +497,56 @@ private slots:
         }
     }
 
+    // Each line scan the parser can use reads a text as the byte-by-byte one does, wherever the
+    // text falls in the runs the scan takes it in: usual lines and every other kind, a line that
+    // starts in one run and ends in the next, one longer than a run, a last line without a break.
+    void everyLineScanReadsAlike() {
+        const std::string Body = "[S]\n"
+                                 "a=1\n"
+                                 "path=C:\\Program Files\\x\n"
+                                 "text=one\\ntwo\n"
+                                 "quoted=\"q\"\n"
+                                 "a\\=b=escaped separator\n"
+                                 "; comment\n"
+                                 "\n"
+                                 "junk\n"
+                                 "spaced = v \n"
+                                 "long=" +
+                                 std::string(5000, 'v') + "\\r" +
+                                 "\n"
+                                 "[T] trailing\n"
+                                 "=no key\n"
+                                 "k=\n"
+                                 "last=end\\";
+        struct Reading {
+            std::string Text;
+            std::vector<std::string> Warnings;
+            QList<QPair<QByteArray, Entries>> Sections;
+            bool operator==(const Reading&) const = default;
+        };
+        const auto ReadWith = [](TIniLineScan Scan, const std::string& Text) {
+            SetIniLineScan(Scan);
+            TMemIniFile Ini("");
+            TStringList W;
+            Ini.SetText(Text, &W);
+            SetIniLineScan(TIniLineScan::Fastest);
+            Reading R{Ini.ToText(), W.Lines(), {}};
+            TStringList Sections;
+            Ini.ReadSections(Sections);
+            for (const auto& S : Sections.Lines())
+                R.Sections << qMakePair(Bytes(S), ListedAndRead(Ini, S));
+            return R;
+        };
+        for (size_t Pad = 4000; Pad < 4100; ++Pad) {
+            const std::string Text = "; " + std::string(Pad, 'x') + "\n" + Body;
+            const Reading Plain = ReadWith(TIniLineScan::ByteByByte, Text);
+            QCOMPARE(Plain.Sections.size(), 2);
+            QCOMPARE(Plain.Sections[0].second.size(), 7);
+            QVERIFY(ReadWith(TIniLineScan::Fastest, Text) == Plain);
+            QVERIFY(ReadWith(TIniLineScan::Portable, Text) == Plain);
+        }
+    }
+
     // One pass over a section gives what listing its keys and reading each gives: every path
     // through it (a small section, a large one indexed as it goes or already indexed, repeated
     // keys, texts to decode, lines written since the load), and the one built from those two
