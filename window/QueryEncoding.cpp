@@ -1,9 +1,10 @@
 // The encoding of a query for the query part of a search URL, whole blocks of bytes at a time
 // where the processor can, with a table of what each byte becomes as the reference for the
-// rest. With AVX2 (checked at run time: the build targets baseline x86-64) two passes: the
-// first finds the query's end (its first zero byte) and the encoded length, so the result is
-// allocated once at its exact size and never cleared twice; the second writes it. Without,
-// SSE2 blocks in one pass into room for the longest encoding.
+// rest. With AVX2 (checked at run time: the build targets baseline x86-64) a short query is
+// written in one pass into a buffer on the stack and copied out at its length; a long one in
+// two passes: the first finds the query's end (its first zero byte) and the encoded length, so
+// the result is allocated once at its exact size; the second writes it. Without, SSE2 blocks
+// in one pass into room for the longest encoding.
 #include "QueryEncoding.h"
 
 #include <array>
@@ -81,7 +82,7 @@ ZQ_INLINE void PutEight(const Byte* In, char*& Out) {
 
 // The block writers store up to this many bytes past the encoding they write; the result is
 // allocated with that much room and cut to its length at the end.
-constexpr size_t CStoreSlack = 16;
+constexpr size_t CStoreSlack = 24;
 
 // Bytes one at a time, for the ends of queries; returns the end of what it wrote.
 char* WriteBytes(const Byte* In, const Byte* End, char* Out) {
@@ -163,33 +164,57 @@ constexpr std::array<Byte, 16> MakeLowClasses() {
 constexpr std::array<Byte, 16> CLow = MakeLowClasses();
 constexpr char CHexDigits[] = "0123456789ABCDEF";
 
-// How four bytes spread into their encoding, indexed by which of them are escaped: from the
-// vector [4 first characters | 4 high digits | 4 low digits], each byte takes its first
-// character, and an escaped one its two digits after it.
+// How eight bytes spread into their encoding, indexed by which of them are escaped: from the
+// sixteen bytes [8 first characters | 8 low digits], where an escaped byte's first character
+// is its high digit, each byte takes its first character, and an escaped one a "%" before it
+// (an index with its top bit set, which the blend turns into "%") and its low digit after it.
+// Eight bytes a lookup rather than four halve the lookups, the stores and the pointer steps
+// of a block with escapes, which were most of its instructions; the table is 8 KiB.
 struct TSpread {
-    alignas(16) Byte Shuffle[16];
-    unsigned Length;
+    alignas(32) Byte Shuffle[32];
 };
 
-constexpr std::array<TSpread, 16> MakeSpreads() {
-    std::array<TSpread, 16> T{};
-    for (unsigned Mask = 0; Mask < 16; ++Mask) {
+constexpr std::array<TSpread, 256> MakeSpreads() {
+    std::array<TSpread, 256> T{};
+    for (unsigned Mask = 0; Mask < 256; ++Mask) {
         TSpread& S = T[Mask];
         unsigned At = 0;
-        for (unsigned I = 0; I < 4; ++I) {
+        for (unsigned I = 0; I < 8; ++I) {
+            if (Mask & (1u << I))
+                S.Shuffle[At++] = 0x80; // "%"
             S.Shuffle[At++] = Byte(I);
-            if (Mask & (1u << I)) {
-                S.Shuffle[At++] = Byte(4 + I);
+            if (Mask & (1u << I))
                 S.Shuffle[At++] = Byte(8 + I);
-            }
         }
-        S.Length = At;
-        while (At < 16)
-            S.Shuffle[At++] = 0x80; // zero
+        while (At < 32)
+            S.Shuffle[At++] = 0; // past the encoding: overwritten by what follows
     }
     return T;
 }
-constexpr std::array<TSpread, 16> CSpreads = MakeSpreads();
+constexpr std::array<TSpread, 256> CSpreads = MakeSpreads();
+
+// A block of 32 escaped bytes becomes 96 bytes in a fixed pattern, "%", high digit, low digit
+// for each; text in scripts other than Latin is mostly such blocks. Each half of the block
+// makes three 16-byte rows; byte K of row R is the '%' or a digit of byte (16 R + K) / 3.
+struct TEscapeRows {
+    alignas(32) Byte High[3][32]; // where each row takes a high digit (top bit: nothing)
+    alignas(32) Byte Low[3][32];  // where it takes a low digit
+    alignas(32) Byte Percent[3][32];
+};
+
+constexpr TEscapeRows MakeEscapeRows() {
+    TEscapeRows T{};
+    for (unsigned Row = 0; Row < 3; ++Row)
+        for (unsigned K = 0; K < 32; ++K) {
+            // Both 16-byte lanes hold the same pattern: the shuffles stay within a lane.
+            const unsigned At = 16 * Row + K % 16, Of = At / 3, Part = At % 3;
+            T.High[Row][K] = Part == 1 ? Byte(Of) : 0x80;
+            T.Low[Row][K] = Part == 2 ? Byte(Of) : 0x80;
+            T.Percent[Row][K] = Part == 0 ? '%' : 0;
+        }
+    return T;
+}
+constexpr TEscapeRows CEscapeRows = MakeEscapeRows();
 
 #define ZQ_AVX2 __attribute__((target("avx2,popcnt")))
 
@@ -218,17 +243,11 @@ struct TMeasure {
     size_t Encoded() const { return Length + 2 * Escaped; }
 };
 
-TMeasure MeasureFrom(const Byte* In, size_t Size, TMeasure M) {
-    for (size_t I = M.Length; I < Size && In[I]; ++I, ++M.Length) {
-        M.Escaped += LengthOf(CEscapes[In[I]]) == 3;
-        M.Spaces |= In[I] == ' ';
-    }
-    return M;
-}
+// Queries of up to this many bytes are not measured but written into a buffer on the stack.
+constexpr size_t CShortQuery = 512;
 
+// For queries longer than CShortQuery.
 ZQ_AVX2 TMeasure MeasureAvx2(const Byte* In, size_t Size) {
-    if (Size < 32)
-        return MeasureFrom(In, Size, TMeasure());
     TMeasure M;
     // Counts the block at From whose bytes in Fresh are not counted yet; false at the end.
     const auto Count = [&](size_t From, unsigned Fresh) ZQ_AVX2 {
@@ -279,29 +298,63 @@ ZQ_AVX2 TMeasure MeasureAvx2(const Byte* In, size_t Size) {
     return M;
 }
 
-// Sixteen bytes' encoding from their first characters and digits, four bytes at a time
-// through the spread table. Stores up to twelve bytes past the encoding.
-ZQ_AVX2 ZQ_INLINE void SpreadHalf(__m128i First, __m128i HighDigit, __m128i LowDigit,
-                                  unsigned Escaped, char*& Out) {
-    const __m128i FH0 = _mm_unpacklo_epi32(First, HighDigit),
-                  FH1 = _mm_unpackhi_epi32(First, HighDigit);
-    const __m128i LL0 = _mm_unpacklo_epi32(LowDigit, LowDigit),
-                  LL1 = _mm_unpackhi_epi32(LowDigit, LowDigit);
-    const __m128i Groups[4] = {_mm_unpacklo_epi64(FH0, LL0), _mm_unpackhi_epi64(FH0, LL0),
-                               _mm_unpacklo_epi64(FH1, LL1), _mm_unpackhi_epi64(FH1, LL1)};
-#pragma GCC unroll 4
-    for (int G = 0; G < 4; ++G) {
-        const TSpread& S = CSpreads[(Escaped >> (4 * G)) & 15];
-        const __m128i Shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(S.Shuffle));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), _mm_shuffle_epi8(Groups[G], Shuffle));
-        Out += S.Length;
-    }
+ZQ_AVX2 ZQ_INLINE __m256i Load32(const void* P) {
+    return _mm256_load_si256(static_cast<const __m256i*>(P));
 }
 
-// A block with nothing to escape is one store, spaces turned into "+" in the vector; any
-// other block is spread with shuffles. Stores up to twelve bytes past the block's encoding.
-// With Written, the block's first bytes are written already and Out stands after them.
-ZQ_AVX2 ZQ_INLINE void WriteBlockAvx2(const Byte* In, char*& Out, unsigned Written = 0) {
+ZQ_AVX2 ZQ_INLINE void Digits(__m256i X, __m256i& HighDigit, __m256i& LowDigit) {
+    const __m256i Nibble = _mm256_set1_epi8(0x0F);
+    const __m256i Hex = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)CHexDigits));
+    HighDigit = _mm256_shuffle_epi8(Hex, _mm256_and_si256(_mm256_srli_epi16(X, 4), Nibble));
+    LowDigit = _mm256_shuffle_epi8(Hex, _mm256_and_si256(X, Nibble));
+}
+
+// A run of all-escaped blocks from In, which is one, while a whole block follows; returns
+// where the run ends. Each block is three rows of each half, then the rows put in order for
+// three full-width stores. Not inlined: its nine constants would take the registers that the
+// classification's constants need in the block loop, which then rebuilt them at every block.
+ZQ_AVX2 __attribute__((noinline)) const Byte* WriteEscapedRunAvx2(const Byte* In,
+                                                                  const Byte* End, char*& Out) {
+    __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In));
+    do {
+        __m256i HighDigit, LowDigit;
+        Digits(X, HighDigit, LowDigit);
+        __m256i Rows[3];
+#pragma GCC unroll 3
+        for (int R = 0; R < 3; ++R)
+            Rows[R] = _mm256_or_si256(
+                _mm256_or_si256(_mm256_shuffle_epi8(HighDigit, Load32(CEscapeRows.High[R])),
+                                _mm256_shuffle_epi8(LowDigit, Load32(CEscapeRows.Low[R]))),
+                Load32(CEscapeRows.Percent[R]));
+        auto* const O = reinterpret_cast<__m256i*>(Out);
+        _mm256_storeu_si256(O, _mm256_permute2x128_si256(Rows[0], Rows[1], 0x20));
+        _mm256_storeu_si256(O + 1, _mm256_blend_epi32(Rows[2], Rows[0], 0xF0));
+        _mm256_storeu_si256(O + 2, _mm256_permute2x128_si256(Rows[1], Rows[2], 0x31));
+        Out += 96;
+        In += 32;
+        if (End - In < 32)
+            break;
+        X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In));
+    } while (_mm256_movemask_epi8(ClassifyAvx2(X).Escaped) == -1);
+    return In;
+}
+
+// Eight bytes' encoding through the spread table. Stores up to 24 bytes past the encoding.
+ZQ_AVX2 ZQ_INLINE void SpreadEight(__m256i Source, unsigned Escaped, char*& Out) {
+    const __m256i Shuffle = Load32(CSpreads[Escaped].Shuffle);
+    const __m256i Spread = _mm256_blendv_epi8(_mm256_shuffle_epi8(Source, Shuffle),
+                                              _mm256_set1_epi8('%'), Shuffle);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), Spread);
+    Out += 8 + 2 * unsigned(_mm_popcnt_u32(Escaped));
+}
+
+// A block with nothing to escape is one store, spaces turned into "+" in the vector; a run of
+// blocks of escapes only is the fixed pattern; any other block is spread with shuffles, eight
+// bytes at a time. Returns where the next block starts. Stores up to 24 bytes past the
+// encoding. With Written, the block's first bytes are written already and Out stands after
+// them.
+ZQ_AVX2 ZQ_INLINE const Byte* WriteBlockAvx2(const Byte* In, const Byte* End, char*& Out,
+                                             unsigned Written = 0) {
     const __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In));
     const TClasses C = ClassifyAvx2(X);
     const __m256i Kept =
@@ -312,30 +365,57 @@ ZQ_AVX2 ZQ_INLINE void WriteBlockAvx2(const Byte* In, char*& Out, unsigned Writt
     if (Escaped == 0) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), Kept);
         Out += 32;
-        return;
+        return In + 32;
     }
-    const __m256i Nibble = _mm256_set1_epi8(0x0F);
-    const __m256i Hex = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)CHexDigits));
-    const __m256i First = _mm256_blendv_epi8(Kept, _mm256_set1_epi8('%'), C.Escaped);
-    const __m256i HighDigit =
-        _mm256_shuffle_epi8(Hex, _mm256_and_si256(_mm256_srli_epi16(X, 4), Nibble));
-    const __m256i LowDigit = _mm256_shuffle_epi8(Hex, _mm256_and_si256(X, Nibble));
-    SpreadHalf(_mm256_castsi256_si128(First), _mm256_castsi256_si128(HighDigit),
-               _mm256_castsi256_si128(LowDigit), Escaped & 0xFFFF, Out);
-    SpreadHalf(_mm256_extracti128_si256(First, 1), _mm256_extracti128_si256(HighDigit, 1),
-               _mm256_extracti128_si256(LowDigit, 1), Escaped >> 16, Out);
+    if (Escaped == ~0u)
+        return WriteEscapedRunAvx2(In, End, Out);
+    __m256i HighDigit, LowDigit;
+    Digits(X, HighDigit, LowDigit);
+    // Each lane's two groups of eight as [first characters | low digits], each group then
+    // copied into both lanes so that one in-lane shuffle can place all of its up to 24 bytes.
+    const __m256i First = _mm256_blendv_epi8(Kept, HighDigit, C.Escaped);
+    const __m256i Even = _mm256_unpacklo_epi64(First, LowDigit); // groups 0 and 2
+    const __m256i Odd = _mm256_unpackhi_epi64(First, LowDigit);  // groups 1 and 3
+    SpreadEight(_mm256_permute4x64_epi64(Even, 0x44), Escaped & 0xFF, Out);
+    SpreadEight(_mm256_permute4x64_epi64(Odd, 0x44), (Escaped >> 8) & 0xFF, Out);
+    SpreadEight(_mm256_permute4x64_epi64(Even, 0xEE), (Escaped >> 16) & 0xFF, Out);
+    SpreadEight(_mm256_permute4x64_epi64(Odd, 0xEE), Escaped >> 24, Out);
+    return In + 32;
 }
 
-ZQ_AVX2 void WriteAvx2(const Byte* In, size_t Size, char* Out) {
+// Returns the end of what it wrote.
+ZQ_AVX2 char* WriteAvx2(const Byte* In, size_t Size, char* Out) {
     const Byte* const End = In + Size;
     if (Size < 32)
-        return (void)WriteBytes(In, End, Out);
-    for (; End - In >= 32; In += 32)
-        WriteBlockAvx2(In, Out);
+        return WriteBytes(In, End, Out);
+    while (End - In >= 32)
+        In = WriteBlockAvx2(In, End, Out);
     // The rest as the last 32 bytes of the query: the bytes already written are written again,
     // the same, which costs less than taking the rest one byte at a time.
     if (In != End)
-        WriteBlockAvx2(End - 32, Out, unsigned(In - (End - 32)));
+        WriteBlockAvx2(End - 32, End, Out, unsigned(In - (End - 32)));
+    return Out;
+}
+
+// Short queries, most of them, are encoded into a buffer on the stack and copied out once at
+// their length: a std::string cannot be allocated without being cleared, and for them a pass
+// to measure the encoding first cost more than the copy. Longer ones are measured, so that the
+// result is allocated once at its size, and written in place.
+ZQ_AVX2 AnsiString EncodeAvx2(const Byte* In, size_t Size) {
+    if (Size <= CShortQuery) {
+        const void* Zero = std::memchr(In, 0, Size);
+        const size_t Length = Zero ? size_t(static_cast<const Byte*>(Zero) - In) : Size;
+        char Buffer[3 * CShortQuery + CStoreSlack];
+        return AnsiString(Buffer, WriteAvx2(In, Length, Buffer));
+    }
+    const TMeasure M = MeasureAvx2(In, Size);
+    // Nothing to change: the query is its own encoding, one copy.
+    if (M.Escaped == 0 && !M.Spaces)
+        return AnsiString(reinterpret_cast<const char*>(In), M.Length);
+    AnsiString Result(M.Encoded() + CStoreSlack, '\0');
+    WriteAvx2(In, M.Length, Result.data());
+    Result.resize(M.Encoded());
+    return Result;
 }
 
 bool HasAvx2() {
@@ -377,17 +457,8 @@ AnsiString EncodeSearchQueryPortable(const AnsiString& Query) {
 
 AnsiString EncodeSearchQuery(const AnsiString& Query) {
 #if ZQ_X86
-    if (HasAvx2()) {
-        const auto* In = reinterpret_cast<const Byte*>(Query.data());
-        const TMeasure M = MeasureAvx2(In, Query.size());
-        // Nothing to change: the query is its own encoding, one copy.
-        if (M.Escaped == 0 && !M.Spaces)
-            return AnsiString(Query.data(), M.Length);
-        AnsiString Result(M.Encoded() + CStoreSlack, '\0');
-        WriteAvx2(In, M.Length, Result.data());
-        Result.resize(M.Encoded());
-        return Result;
-    }
+    if (HasAvx2())
+        return EncodeAvx2(reinterpret_cast<const Byte*>(Query.data()), Query.size());
 #endif
     return EncodeSearchQueryPortable(Query);
 }

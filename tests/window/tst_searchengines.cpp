@@ -73,6 +73,17 @@ std::string MsdnQuery() {
     return Q;
 }
 
+// The byte-by-byte encoding, up to the first zero byte.
+std::string EncodedByBytes(const std::string& Query) {
+    std::string Out;
+    for (const char C : Query) {
+        if (C == '\0')
+            break;
+        Out += CEncodedByte[static_cast<unsigned char>(C)];
+    }
+    return Out;
+}
+
 std::vector<std::string> Defaults(bool InWindow) {
     std::vector<std::string> L{
         "MSDN=http://search.microsoft.com/us/dev/default.asp?" + MsdnQuery(),
@@ -232,15 +243,6 @@ private slots:
     // the end at each place, among letters and among escaped bytes, on the path this
     // processor takes and on the one for processors without AVX2.
     void encodeAtBlockBoundaries() {
-        const auto Reference = [](const std::string& Query) {
-            std::string Out;
-            for (const char C : Query) {
-                if (C == '\0')
-                    break;
-                Out += CEncodedByte[static_cast<unsigned char>(C)];
-            }
-            return Out;
-        };
         const std::string Letters =
             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
         for (size_t Length = 1; Length <= 100; ++Length)
@@ -252,10 +254,57 @@ private slots:
                             for (size_t I = 0; I < Length; ++I)
                                 Query[I] = Letters[I % Letters.size()];
                         Query[At] = Special;
-                        const std::string Expected = Reference(Query);
+                        const std::string Expected = EncodedByBytes(Query);
                         QCOMPARE(EncodeSearchQuery(Query), Expected);
                         QCOMPARE(EncodeSearchQueryPortable(Query), Expected);
                     }
+    }
+
+    // A block is spread eight bytes at a time by which of them are escaped: every pattern of
+    // escaped and kept bytes over eight places, at each of the four places of eight in a
+    // block, in short queries and in a long one, which is measured before it is written.
+    void encodeEveryPatternOfEightBytes() {
+        const char Escaped[] = {'#', '\xE9', '\n', '%'}, Kept[] = {'a', ' ', 'Z'};
+        for (size_t Shift = 0; Shift < 32; Shift += 8) {
+            const std::string Lead(Shift, 'k');
+            std::string Patterns;
+            for (unsigned Mask = 0; Mask < 256; ++Mask)
+                for (unsigned I = 0; I < 8; ++I)
+                    Patterns += (Mask >> I) & 1 ? Escaped[(Mask + I) % 4] : Kept[(Mask + I) % 3];
+            QCOMPARE(EncodeSearchQuery(Lead + Patterns), EncodedByBytes(Lead + Patterns));
+            for (size_t At = 0; At < Patterns.size(); At += 256) {
+                const std::string Short = Lead + Patterns.substr(At, 256);
+                QCOMPARE(EncodeSearchQuery(Short), EncodedByBytes(Short));
+            }
+        }
+    }
+
+    // Queries of many kilobytes: escaped bytes only (the counts of a long run of them fill the measuring
+    // pass's 8-bit counters), runs of escaped blocks between letters, letters with one space
+    // at the end, and the end (a zero byte) near a long query's end.
+    void encodeVeryLongQueries_data() {
+        QTest::addColumn<std::string>("Query");
+        std::string High(40000, '\0'), Runs;
+        for (size_t I = 0; I < High.size(); ++I)
+            High[I] = char(0x80 + I % 128);
+        std::mt19937 Random(11);
+        while (Runs.size() < 20000) {
+            Runs.append(32 + Random() % 80, '\xD0');
+            Runs.append(Random() % 70, 'q');
+        }
+        QTest::newRow("escaped only") << High;
+        QTest::newRow("just longer than short") << High.substr(0, 513);
+        QTest::newRow("escaped runs among letters") << Runs;
+        QTest::newRow("letters, then a space") << std::string(9000, 'x') + ' ';
+        for (const size_t Back : {1, 20, 33, 64, 65})
+            QTest::newRow(("zero byte " + std::to_string(Back) + " from the end").c_str())
+                << Runs.substr(0, Runs.size() - Back) + '\0' + Runs.substr(0, Back - 1);
+    }
+    void encodeVeryLongQueries() {
+        QFETCH(std::string, Query);
+        const std::string Expected = EncodedByBytes(Query);
+        QCOMPARE(EncodeSearchQuery(Query), Expected);
+        QCOMPARE(EncodeSearchQueryPortable(Query), Expected);
     }
 
     void encode_data() {
