@@ -1,5 +1,14 @@
 // EncodeSearchQuery beside curl's and Qt's percent-encoding and beside a plain memcpy, on the
 // same inputs in one run; the ratios are printed after the usual table.
+//
+// The machine is a shared virtual one whose cores run at a speed that changes from second to
+// second with the other guests' load (a chain of dependent additions ran at 1.5 to 2.5 per
+// nanosecond within one minute), so one run of each benchmark, taken one after the other,
+// compared an encoder at one speed with memcpy at another: the code row moved by 40 % between
+// runs. Each benchmark is therefore repeated many times in short runs, all of them interleaved
+// at random, the median stands for it, and the process keeps to one core, where the caches it
+// warms stay its own. The "clock" row, interleaved with the rest, gives the core's speed over
+// the same time, to read the absolute figures by.
 #include <QByteArray>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -8,9 +17,11 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <sched.h>
 #include <set>
 #include <string>
 
+#include "BenchSupport.h"
 #include "QueryEncoding.h"
 #include "SearchEngines.h"
 
@@ -128,6 +139,36 @@ void Memcpy(benchmark::State& State, const std::string& Name) {
     State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(In.size()));
 }
 
+// A chain of dependent additions, one a cycle: how fast the core runs at the moment.
+void Clock(benchmark::State& State) {
+    constexpr int CAdds = 100000;
+    for (auto _ : State) {
+        unsigned long Sum = 0;
+        for (int I = 0; I < CAdds; ++I) {
+            asm volatile("" : "+r"(Sum)); // one addition at a time, in a register
+            ++Sum;
+        }
+        benchmark::DoNotOptimize(Sum);
+    }
+    State.SetItemsProcessed(int64_t(State.iterations()) * CAdds);
+}
+
+// Keeps the process on the first core it may use: moved between cores, it left its warm
+// caches behind at each move.
+int PinToOneCore() {
+    cpu_set_t Allowed;
+    if (sched_getaffinity(0, sizeof Allowed, &Allowed) != 0)
+        return -1;
+    for (int Cpu = 0; Cpu < CPU_SETSIZE; ++Cpu)
+        if (CPU_ISSET(Cpu, &Allowed)) {
+            cpu_set_t One;
+            CPU_ZERO(&One);
+            CPU_SET(Cpu, &One);
+            return sched_setaffinity(0, sizeof One, &One) == 0 ? Cpu : -1;
+        }
+    return -1;
+}
+
 // Prints the usual table, then each input's times as ratios to EncodeSearchQuery's.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -138,7 +179,12 @@ public:
             const bool Median = R.run_type == Run::RT_Aggregate && R.aggregate_name == "median";
             if (!Median && R.run_type != Run::RT_Iteration)
                 continue;
-            const std::string Name = R.run_name.str(); // "Zenquil/letters"
+            const std::string Name = R.run_name.function_name; // "Zenquil/letters"
+            if (Name == "Clock") {
+                if (Median)
+                    FAddsPerNs = R.counters.at("items_per_second") * 1e-9;
+                continue;
+            }
             const size_t Slash = Name.find('/');
             const std::string Input = Name.substr(Slash + 1), Encoder = Name.substr(0, Slash);
             if (!Median && FFromMedian.count(Name))
@@ -151,6 +197,9 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        if (FAddsPerNs > 0)
+            std::printf("\nthe core's speed meanwhile: %.2f dependent additions per ns\n",
+                        FAddsPerNs);
         std::printf("\n%-8s %12s %12s %12s %12s %10s %10s %10s %10s\n", "input", "Zenquil ns",
                     "curl ns", "Qt ns", "memcpy ns", "curl/Zq", "Qt/Zq", "Zq/memcpy", "Zq GB/s");
         for (const char* In : {"letters", "code", "high", "query64"}) {
@@ -165,6 +214,7 @@ public:
 private:
     std::map<std::string, std::map<std::string, double>> FNs;
     std::set<std::string> FFromMedian;
+    double FAddsPerNs = 0;
 };
 
 // The comparison is only fair while Qt's configured output is the same text.
@@ -189,22 +239,33 @@ int main(int argc, char** argv) {
     std::printf("code input: %.1f %% of its bytes escaped\n",
                 100.0 * double(EncodeSearchQuery(Code).size() - Code.size()) / 2 /
                     double(Code.size()));
+    // Short runs, many of them: 30 of 20 ms each gave medians that two runs, minutes apart at
+    // a load of 5, repeated within a few per cent.
+    constexpr int CRepetitions = 30;
+    constexpr double CSecondsPerRun = 0.02;
     for (const char* In : {"letters", "code", "high", "query64"}) {
         const std::string Name = In;
         const auto Unit = Name == "query64" ? benchmark::kNanosecond : benchmark::kMicrosecond;
-        benchmark::RegisterBenchmark(("Zenquil/" + Name).c_str(), Zenquil, Name)->Unit(Unit);
-        benchmark::RegisterBenchmark(("Portable/" + Name).c_str(), Portable, Name)->Unit(Unit);
-        benchmark::RegisterBenchmark(("Curl/" + Name).c_str(), Curl, Name)->Unit(Unit);
-        benchmark::RegisterBenchmark(("Qt/" + Name).c_str(), QtPercent, Name)->Unit(Unit);
-        benchmark::RegisterBenchmark(("Memcpy/" + Name).c_str(), Memcpy, Name)->Unit(Unit);
+        const std::pair<const char*, void (*)(benchmark::State&, const std::string&)> Encoders[] = {
+            {"Zenquil", Zenquil}, {"Portable", Portable}, {"Curl", Curl},
+            {"Qt", QtPercent},    {"Memcpy", Memcpy}};
+        for (const auto& [Encoder, Run] : Encoders)
+            benchmark::RegisterBenchmark((std::string(Encoder) + "/" + Name).c_str(), Run, Name)
+                ->Unit(Unit)
+                ->Repetitions(CRepetitions)
+                ->MinTime(CSecondsPerRun)
+                ->ReportAggregatesOnly(true);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    benchmark::RegisterBenchmark("Clock", Clock)
+        ->Repetitions(CRepetitions)
+        ->MinTime(CSecondsPerRun)
+        ->ReportAggregatesOnly(true);
+    const int Core = PinToOneCore();
+    if (Core >= 0)
+        std::printf("kept to core %d\n", Core);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     TRatioReporter Reporter;
-    benchmark::RunSpecifiedBenchmarks(&Reporter);
-    benchmark::Shutdown();
+    const int Status = zqbench::RunInterleaved(argc, argv, &Reporter);
     curl_global_cleanup();
-    return 0;
+    return Status;
 }
