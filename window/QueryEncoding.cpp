@@ -218,21 +218,39 @@ constexpr TEscapeRows CEscapeRows = MakeEscapeRows();
 
 #define ZQ_AVX2 __attribute__((target("avx2,popcnt")))
 
+// The vector constants of the block loops, made once before a loop. Made where they were
+// used, GCC made several of them anew at every block (three instructions each) rather than
+// keep them; hidden from it as values, they stay in registers or are read back as operands.
+struct TVectors {
+    __m256i Nibble, LowClasses, HighClasses, SpaceClass, SpaceToPlus, HexDigits, Percent;
+};
+
+ZQ_AVX2 ZQ_INLINE __m256i Twice(const void* Sixteen) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(Sixteen)));
+}
+
+ZQ_AVX2 ZQ_INLINE TVectors MakeVectors() {
+    TVectors V{_mm256_set1_epi8(0x0F), Twice(CLow.data()),          Twice(CHigh),
+               _mm256_set1_epi8(0x40), _mm256_set1_epi8('+' - ' '), Twice(CHexDigits),
+               _mm256_set1_epi8('%')};
+    asm(""
+        : "+x"(V.Nibble), "+x"(V.LowClasses), "+x"(V.HighClasses), "+x"(V.SpaceClass),
+          "+x"(V.SpaceToPlus), "+x"(V.HexDigits), "+x"(V.Percent));
+    return V;
+}
+
 struct TClasses {
     __m256i Escaped; // 0xFF where a byte becomes "%XX"
     __m256i Spaces;  // 0xFF where it is a space
 };
 
-ZQ_AVX2 ZQ_INLINE TClasses ClassifyAvx2(__m256i X) {
-    const __m256i Nibble = _mm256_set1_epi8(0x0F);
-    const __m256i Low = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)CLow.data()));
-    const __m256i High = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)CHigh));
-    const __m256i Lo = _mm256_and_si256(X, Nibble);
-    const __m256i Hi = _mm256_and_si256(_mm256_srli_epi16(X, 4), Nibble);
-    const __m256i Class =
-        _mm256_and_si256(_mm256_shuffle_epi8(Low, Lo), _mm256_shuffle_epi8(High, Hi));
+ZQ_AVX2 ZQ_INLINE TClasses ClassifyAvx2(__m256i X, const TVectors& V) {
+    const __m256i Lo = _mm256_and_si256(X, V.Nibble);
+    const __m256i Hi = _mm256_and_si256(_mm256_srli_epi16(X, 4), V.Nibble);
+    const __m256i Class = _mm256_and_si256(_mm256_shuffle_epi8(V.LowClasses, Lo),
+                                           _mm256_shuffle_epi8(V.HighClasses, Hi));
     return {_mm256_cmpeq_epi8(Class, _mm256_setzero_si256()),
-            _mm256_cmpeq_epi8(Class, _mm256_set1_epi8(0x40))};
+            _mm256_cmpeq_epi8(Class, V.SpaceClass)};
 }
 
 // Where the query ends and how long its encoding is.
@@ -248,13 +266,14 @@ constexpr size_t CShortQuery = 512;
 
 // For queries longer than CShortQuery.
 ZQ_AVX2 TMeasure MeasureAvx2(const Byte* In, size_t Size) {
+    const TVectors V = MakeVectors();
     TMeasure M;
     // Counts the block at From whose bytes in Fresh are not counted yet; false at the end.
     const auto Count = [&](size_t From, unsigned Fresh) ZQ_AVX2 {
         const __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In + From));
         const unsigned Zeros =
             unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(X, _mm256_setzero_si256())));
-        const TClasses C = ClassifyAvx2(X);
+        const TClasses C = ClassifyAvx2(X, V);
         unsigned Counted = Fresh;
         if (Zeros) {
             M.Length = From + unsigned(std::countr_zero(Zeros));
@@ -275,7 +294,7 @@ ZQ_AVX2 TMeasure MeasureAvx2(const Byte* In, size_t Size) {
         const __m256i Lowest = _mm256_min_epu8(X, Y);
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(Lowest, _mm256_setzero_si256())))
             break; // the end is in these bytes
-        const TClasses A = ClassifyAvx2(X), B = ClassifyAvx2(Y);
+        const TClasses A = ClassifyAvx2(X, V), B = ClassifyAvx2(Y, V);
         Escapes = _mm256_sub_epi8(_mm256_sub_epi8(Escapes, A.Escaped), B.Escaped);
         Spaces = _mm256_or_si256(Spaces, _mm256_or_si256(A.Spaces, B.Spaces));
         if (++Rounds == 127) {
@@ -302,23 +321,30 @@ ZQ_AVX2 ZQ_INLINE __m256i Load32(const void* P) {
     return _mm256_load_si256(static_cast<const __m256i*>(P));
 }
 
-ZQ_AVX2 ZQ_INLINE void Digits(__m256i X, __m256i& HighDigit, __m256i& LowDigit) {
-    const __m256i Nibble = _mm256_set1_epi8(0x0F);
-    const __m256i Hex = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)CHexDigits));
-    HighDigit = _mm256_shuffle_epi8(Hex, _mm256_and_si256(_mm256_srli_epi16(X, 4), Nibble));
-    LowDigit = _mm256_shuffle_epi8(Hex, _mm256_and_si256(X, Nibble));
+ZQ_AVX2 ZQ_INLINE void Digits(__m256i X, const TVectors& V, __m256i& HighDigit, __m256i& LowDigit) {
+    HighDigit =
+        _mm256_shuffle_epi8(V.HexDigits, _mm256_and_si256(_mm256_srli_epi16(X, 4), V.Nibble));
+    LowDigit = _mm256_shuffle_epi8(V.HexDigits, _mm256_and_si256(X, V.Nibble));
 }
+
+// Where a writer stands in the query and in its encoding. Returned rather than updated
+// through a reference, which kept the output pointer in memory across the block loop.
+struct TPlace {
+    const Byte* In;
+    char* Out;
+};
 
 // A run of all-escaped blocks from In, which is one, while a whole block follows; returns
 // where the run ends. Each block is three rows of each half, then the rows put in order for
 // three full-width stores. Not inlined: its nine constants would take the registers that the
 // classification's constants need in the block loop, which then rebuilt them at every block.
-ZQ_AVX2 __attribute__((noinline)) const Byte* WriteEscapedRunAvx2(const Byte* In,
-                                                                  const Byte* End, char*& Out) {
+ZQ_AVX2 __attribute__((noinline)) TPlace WriteEscapedRunAvx2(const Byte* In, const Byte* End,
+                                                             char* Out) {
+    const TVectors V = MakeVectors();
     __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In));
     do {
         __m256i HighDigit, LowDigit;
-        Digits(X, HighDigit, LowDigit);
+        Digits(X, V, HighDigit, LowDigit);
         __m256i Rows[3];
 #pragma GCC unroll 3
         for (int R = 0; R < 3; ++R)
@@ -335,17 +361,18 @@ ZQ_AVX2 __attribute__((noinline)) const Byte* WriteEscapedRunAvx2(const Byte* In
         if (End - In < 32)
             break;
         X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In));
-    } while (_mm256_movemask_epi8(ClassifyAvx2(X).Escaped) == -1);
-    return In;
+    } while (_mm256_movemask_epi8(ClassifyAvx2(X, V).Escaped) == -1);
+    return {In, Out};
 }
 
 // Eight bytes' encoding through the spread table. Stores up to 24 bytes past the encoding.
-ZQ_AVX2 ZQ_INLINE void SpreadEight(__m256i Source, unsigned Escaped, char*& Out) {
+ZQ_AVX2 ZQ_INLINE char* SpreadEight(__m256i Source, unsigned Escaped, const TVectors& V,
+                                    char* Out) {
     const __m256i Shuffle = Load32(CSpreads[Escaped].Shuffle);
-    const __m256i Spread = _mm256_blendv_epi8(_mm256_shuffle_epi8(Source, Shuffle),
-                                              _mm256_set1_epi8('%'), Shuffle);
+    const __m256i Spread =
+        _mm256_blendv_epi8(_mm256_shuffle_epi8(Source, Shuffle), V.Percent, Shuffle);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), Spread);
-    Out += 8 + 2 * unsigned(_mm_popcnt_u32(Escaped));
+    return Out + 8 + 2 * unsigned(_mm_popcnt_u32(Escaped));
 }
 
 // A block with nothing to escape is one store, spaces turned into "+" in the vector; a run of
@@ -353,34 +380,32 @@ ZQ_AVX2 ZQ_INLINE void SpreadEight(__m256i Source, unsigned Escaped, char*& Out)
 // bytes at a time. Returns where the next block starts. Stores up to 24 bytes past the
 // encoding. With Written, the block's first bytes are written already and Out stands after
 // them.
-ZQ_AVX2 ZQ_INLINE const Byte* WriteBlockAvx2(const Byte* In, const Byte* End, char*& Out,
-                                             unsigned Written = 0) {
+ZQ_AVX2 ZQ_INLINE TPlace WriteBlockAvx2(const Byte* In, const Byte* End, char* Out,
+                                        const TVectors& V, unsigned Written = 0) {
     const __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In));
-    const TClasses C = ClassifyAvx2(X);
-    const __m256i Kept =
-        _mm256_add_epi8(X, _mm256_and_si256(C.Spaces, _mm256_set1_epi8('+' - ' ')));
+    const TClasses C = ClassifyAvx2(X, V);
+    const __m256i Kept = _mm256_add_epi8(X, _mm256_and_si256(C.Spaces, V.SpaceToPlus));
     const unsigned Escaped = unsigned(_mm256_movemask_epi8(C.Escaped));
     if (Written)
         Out -= Written + 2 * unsigned(_mm_popcnt_u32(Escaped & ((1u << Written) - 1)));
     if (Escaped == 0) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), Kept);
-        Out += 32;
-        return In + 32;
+        return {In + 32, Out + 32};
     }
     if (Escaped == ~0u)
         return WriteEscapedRunAvx2(In, End, Out);
     __m256i HighDigit, LowDigit;
-    Digits(X, HighDigit, LowDigit);
+    Digits(X, V, HighDigit, LowDigit);
     // Each lane's two groups of eight as [first characters | low digits], each group then
     // copied into both lanes so that one in-lane shuffle can place all of its up to 24 bytes.
     const __m256i First = _mm256_blendv_epi8(Kept, HighDigit, C.Escaped);
     const __m256i Even = _mm256_unpacklo_epi64(First, LowDigit); // groups 0 and 2
     const __m256i Odd = _mm256_unpackhi_epi64(First, LowDigit);  // groups 1 and 3
-    SpreadEight(_mm256_permute4x64_epi64(Even, 0x44), Escaped & 0xFF, Out);
-    SpreadEight(_mm256_permute4x64_epi64(Odd, 0x44), (Escaped >> 8) & 0xFF, Out);
-    SpreadEight(_mm256_permute4x64_epi64(Even, 0xEE), (Escaped >> 16) & 0xFF, Out);
-    SpreadEight(_mm256_permute4x64_epi64(Odd, 0xEE), Escaped >> 24, Out);
-    return In + 32;
+    Out = SpreadEight(_mm256_permute4x64_epi64(Even, 0x44), Escaped & 0xFF, V, Out);
+    Out = SpreadEight(_mm256_permute4x64_epi64(Odd, 0x44), (Escaped >> 8) & 0xFF, V, Out);
+    Out = SpreadEight(_mm256_permute4x64_epi64(Even, 0xEE), (Escaped >> 16) & 0xFF, V, Out);
+    Out = SpreadEight(_mm256_permute4x64_epi64(Odd, 0xEE), Escaped >> 24, V, Out);
+    return {In + 32, Out};
 }
 
 // Returns the end of what it wrote.
@@ -388,13 +413,15 @@ ZQ_AVX2 char* WriteAvx2(const Byte* In, size_t Size, char* Out) {
     const Byte* const End = In + Size;
     if (Size < 32)
         return WriteBytes(In, End, Out);
-    while (End - In >= 32)
-        In = WriteBlockAvx2(In, End, Out);
+    const TVectors V = MakeVectors();
+    TPlace At{In, Out};
+    while (End - At.In >= 32)
+        At = WriteBlockAvx2(At.In, End, At.Out, V);
     // The rest as the last 32 bytes of the query: the bytes already written are written again,
     // the same, which costs less than taking the rest one byte at a time.
-    if (In != End)
-        WriteBlockAvx2(End - 32, End, Out, unsigned(In - (End - 32)));
-    return Out;
+    if (At.In != End)
+        At = WriteBlockAvx2(End - 32, End, At.Out, V, unsigned(At.In - (End - 32)));
+    return At.Out;
 }
 
 // Short queries, most of them, are encoded into a buffer on the stack and copied out once at

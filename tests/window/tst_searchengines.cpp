@@ -279,9 +279,9 @@ private slots:
         }
     }
 
-    // Queries of many kilobytes: escaped bytes only (the counts of a long run of them fill the measuring
-    // pass's 8-bit counters), runs of escaped blocks between letters, letters with one space
-    // at the end, and the end (a zero byte) near a long query's end.
+    // Queries of many kilobytes: escaped bytes only (the counts of a long run of them fill the
+    // measuring pass's 8-bit counters), runs of escaped blocks between letters, letters with one
+    // space at the end, and the end (a zero byte) near a long query's end.
     void encodeVeryLongQueries_data() {
         QTest::addColumn<std::string>("Query");
         std::string High(40000, '\0'), Runs;
