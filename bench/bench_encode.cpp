@@ -139,6 +139,17 @@ void Memcpy(benchmark::State& State, const std::string& Name) {
     State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(In.size()));
 }
 
+// The least that an encoder returning a new string pays: the finished encoding copied into a
+// new one. A reference line, not a contender: for a short query it is half of the time.
+void Result(benchmark::State& State, const std::string& Name) {
+    const std::string Encoded = EncodeSearchQuery(Input(Name));
+    for (auto _ : State) {
+        std::string Copy(Encoded.data(), Encoded.size());
+        benchmark::DoNotOptimize(Copy.data());
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(Input(Name).size()));
+}
+
 // A chain of dependent additions, one a cycle: how fast the core runs at the moment.
 void Clock(benchmark::State& State) {
     constexpr int CAdds = 100000;
@@ -200,15 +211,20 @@ public:
         if (FAddsPerNs > 0)
             std::printf("\nthe core's speed meanwhile: %.2f dependent additions per ns\n",
                         FAddsPerNs);
-        std::printf("\n%-8s %12s %12s %12s %12s %10s %10s %10s %10s\n", "input", "Zenquil ns",
-                    "curl ns", "Qt ns", "memcpy ns", "curl/Zq", "Qt/Zq", "Zq/memcpy", "Zq GB/s");
+        std::printf("\n%-8s %12s %12s %12s %12s %12s %10s %10s %10s %10s %10s\n", "input",
+                    "Zenquil ns", "curl ns", "Qt ns", "memcpy ns", "result ns", "curl/Zq", "Qt/Zq",
+                    "Zq/memcpy", "Zq/result", "Zq GB/s");
         for (const char* In : {"letters", "code", "high", "query64"}) {
             auto& T = FNs[In];
             const double Z = T["Zenquil"];
-            std::printf("%-8s %12.0f %12.0f %12.0f %12.0f %9.1fx %9.1fx %9.2fx %10.2f\n", In, Z,
-                        T["Curl"], T["Qt"], T["Memcpy"], T["Curl"] / Z, T["Qt"] / Z,
-                        Z / T["Memcpy"], double(Input(In).size()) / Z);
+            std::printf("%-8s %12.0f %12.0f %12.0f %12.0f %12.0f %9.1fx %9.1fx %9.2fx %9.2fx "
+                        "%10.2f\n",
+                        In, Z, T["Curl"], T["Qt"], T["Memcpy"], T["Result"], T["Curl"] / Z,
+                        T["Qt"] / Z, Z / T["Memcpy"], Z / T["Result"],
+                        double(Input(In).size()) / Z);
         }
+        std::printf("(result: the encoding copied into a new string, the least that returning "
+                    "it costs)\n");
     }
 
 private:
@@ -248,7 +264,7 @@ int main(int argc, char** argv) {
         const auto Unit = Name == "query64" ? benchmark::kNanosecond : benchmark::kMicrosecond;
         const std::pair<const char*, void (*)(benchmark::State&, const std::string&)> Encoders[] = {
             {"Zenquil", Zenquil}, {"Portable", Portable}, {"Curl", Curl},
-            {"Qt", QtPercent},    {"Memcpy", Memcpy}};
+            {"Qt", QtPercent},    {"Memcpy", Memcpy},     {"Result", Result}};
         for (const auto& [Encoder, Run] : Encoders)
             benchmark::RegisterBenchmark((std::string(Encoder) + "/" + Name).c_str(), Run, Name)
                 ->Unit(Unit)
