@@ -916,8 +916,16 @@ void TMemIniFile::Data::Parse(TextBuffer Text, const std::string& Source,
         return Pending[PendingCount++] = Line();
     };
     auto EndSection = [&] {
-        Cur->Lines.insert(Cur->Lines.end(), Pending.begin(),
-                          Pending.begin() + std::ptrdiff_t(PendingCount));
+        // A section met once that fills three quarters of the buffer takes the buffer itself:
+        // a copy of its lines costs more than the room left over, the more so as the C library
+        // copies blocks of kilobytes that are not aligned alike at 1.5 GB/s on this machine.
+        if (Cur->Lines.empty() && PendingCount >= 128 && PendingCount * 4 >= Pending.size() * 3) {
+            Pending.resize(PendingCount);
+            Cur->Lines = std::exchange(Pending, std::vector<Line>(256));
+        } else {
+            Cur->Lines.insert(Cur->Lines.end(), Pending.begin(),
+                              Pending.begin() + std::ptrdiff_t(PendingCount));
+        }
         PendingCount = 0;
     };
     size_t LineNo = 0;

@@ -450,6 +450,31 @@ private slots:
         QCOMPARE(Bytes(FromFile.ReadString(Str(section), Str(key), Str(Missing))), value);
     }
 
+    // Sections of every size keep all their lines, a repeated one its first part and what
+    // joins it, and the file is written back with each line where the reader kept it.
+    void sectionsKeepEveryLine() {
+        const auto KeysOf = [](const char* Name, int From, int To) {
+            QByteArray T;
+            for (int I = From; I < To; ++I)
+                T += Name + QByteArray::number(I) + "=" + QByteArray::number(I * 7) + "\n";
+            return T;
+        };
+        const QByteArray First = "[A]\n" + KeysOf("a", 0, 400) + "[B]\nb=1\n";
+        const QByteArray Last = "[C]\n" + KeysOf("c", 0, 127) + "[D]\n" + KeysOf("d", 0, 192);
+        TMemIniFile Ini("");
+        Ini.SetText(Str(First + "[a]\n" + KeysOf("a", 400, 600) + Last));
+        QList<QByteArray> Expected;
+        for (int I = 0; I < 600; ++I)
+            Expected += "a" + QByteArray::number(I);
+        QCOMPARE(Keys(Ini, "A"), Expected);
+        QCOMPARE(Ini.ReadString("A", "a599", ""), std::string("4193"));
+        QCOMPARE(Keys(Ini, "C").size(), 127);
+        QCOMPARE(Keys(Ini, "D").size(), 192);
+        QCOMPARE(Ini.ReadString("B", "b", ""), std::string("1"));
+        QCOMPARE(Ini.ToText(),
+                 Str("[A]\n" + KeysOf("a", 0, 400) + KeysOf("a", 400, 600) + "[B]\nb=1\n" + Last));
+    }
+
     // Readers that take the last of repeated keys must not see a stale value; keys nobody
     // touched stay as they were.
     void duplicateKeys() {
