@@ -702,8 +702,11 @@ struct TMemIniFile::Data {
     // different names alike in all of those are so rare that the exact way, from that key on,
     // costs nothing in the usual file. Small tables live on the stack, where the last one was.
     template <class OnKey> size_t VisitUntilRepeat(const Section& S, OnKey&& FirstKey) const {
+        // A table on the stack is four times the keys, so that a key seldom finds its first
+        // slot taken (and the loop seldom guesses wrong); a larger one twice.
+        const size_t Keys = size_t(S.KeyCount);
         size_t Size = 16;
-        while (Size < size_t(S.KeyCount) * 2)
+        while (Size < Keys * (Keys * 4 <= StackSlots ? 4 : 2))
             Size *= 2;
         uint32_t OnStack[StackSlots];
         std::unique_ptr<uint32_t[]> OnHeap;
