@@ -428,10 +428,30 @@ ZQ_AVX2 char* WriteAvx2(const Byte* In, size_t Size, char* Out) {
 // their length: a std::string cannot be allocated without being cleared, and for them a pass
 // to measure the encoding first cost more than the copy. Longer ones are measured, so that the
 // result is allocated once at its size, and written in place.
+// A short query's length, up to its first zero byte, found in line: the call of memchr, with
+// its checks for long and unaligned inputs, was a twentieth of a 64-byte query's time.
+ZQ_AVX2 ZQ_INLINE size_t ShortLengthAvx2(const Byte* In, size_t Size) {
+    if (Size < 32) {
+        const void* Zero = std::memchr(In, 0, Size);
+        return Zero ? size_t(static_cast<const Byte*>(Zero) - In) : Size;
+    }
+    const auto ZerosAt = [In](size_t At) ZQ_AVX2 {
+        const __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In + At));
+        return unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(X, _mm256_setzero_si256())));
+    };
+    size_t At = 0;
+    for (; At + 32 <= Size; At += 32)
+        if (const unsigned Zeros = ZerosAt(At))
+            return At + unsigned(std::countr_zero(Zeros));
+    // The rest as the last 32 bytes, whose first ones were found to be no zeros already.
+    if (const unsigned Zeros = At < Size ? ZerosAt(Size - 32) : 0)
+        return Size - 32 + unsigned(std::countr_zero(Zeros));
+    return Size;
+}
+
 ZQ_AVX2 AnsiString EncodeAvx2(const Byte* In, size_t Size) {
     if (Size <= CShortQuery) {
-        const void* Zero = std::memchr(In, 0, Size);
-        const size_t Length = Zero ? size_t(static_cast<const Byte*>(Zero) - In) : Size;
+        const size_t Length = ShortLengthAvx2(In, Size);
         char Buffer[3 * CShortQuery + CStoreSlack];
         return AnsiString(Buffer, WriteAvx2(In, Length, Buffer));
     }
