@@ -1,7 +1,7 @@
 // The encoded query: only the pass-through characters, "+" and "%XX"; its length follows from
 // the input; decoding it gives the input back up to the first zero byte. The block paths (the
 // one this processor takes and the one for processors without AVX2) give exactly what the
-// byte-by-byte encoding below gives.
+// byte-by-byte encoding below gives, also for the input repeated into a long query.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +40,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     if (Out != ByteByByte || EncodeSearchQueryPortable(In) != ByteByByte)
         std::abort();
+    // The text many times over, past the 8 KiB after which the measuring pass of long queries
+    // empties its 8-bit counters (inputs that long are seldom made): the encoding repeated.
+    // Only for texts of a block or more, so that the many short inputs stay fast to run.
+    if (Upto.size() >= 32) {
+        std::string Long, LongExpected;
+        while (Long.size() < 9000) {
+            Long += Upto;
+            LongExpected += ByteByByte;
+        }
+        if (EncodeSearchQuery(Long) != LongExpected)
+            std::abort();
+    }
     size_t Expected = 0;
     for (unsigned char C : Upto)
         Expected += (PassesThrough(C) || C == ' ') ? 1 : 3;
