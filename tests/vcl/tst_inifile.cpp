@@ -216,9 +216,9 @@ private slots:
         QCOMPARE(Keys(Back, "Keys").size(), 255);
     }
 
-    // Every short string over the characters the format treats specially, as section, key
+    // Every short string over the characters that mean something to the format, as section, key
     // and value: the escaping and the parser must agree on all of them.
-    void everyShortSpecialTextRoundTrips() {
+    void everyShortSyntaxTextRoundTrips() {
         const std::string Alphabet = "\\nr\n\r\" \t=;[]#a";
         std::vector<std::string> Texts{""};
         for (size_t Begin = 0, Len = 1; Len <= 4; ++Len) {
