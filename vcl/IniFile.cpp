@@ -879,6 +879,13 @@ struct TMemIniFile::Data {
     }
 };
 
+namespace {
+// Kept out of the parse's loop, where the copy, drawn in, would be made line by line.
+__attribute__((noinline)) void AppendLines(std::vector<Line>& To, const Line* From, size_t N) {
+    To.insert(To.end(), From, From + N);
+}
+} // namespace
+
 void TMemIniFile::Data::Parse(TextBuffer Text, const std::string& Source,
                               const std::function<void(const std::string&)>& Warn) {
     if (Text.Size > UINT32_MAX - 1)
@@ -926,8 +933,7 @@ void TMemIniFile::Data::Parse(TextBuffer Text, const std::string& Source,
             Pending.resize(PendingCount);
             Cur->Lines = std::exchange(Pending, std::vector<Line>(256));
         } else {
-            Cur->Lines.insert(Cur->Lines.end(), Pending.begin(),
-                              Pending.begin() + std::ptrdiff_t(PendingCount));
+            AppendLines(Cur->Lines, Pending.data(), PendingCount);
         }
         PendingCount = 0;
     };
