@@ -363,11 +363,16 @@ size_t ReadAndSplitLines() {
     const int Fd = ::open(File().Path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat St {};
     ::fstat(Fd, &St);
-    std::string Text(size_t(St.st_size), '\0');
-    const ssize_t N = ::read(Fd, Text.data(), Text.size());
+    // Memory that is not cleared first and starts on a cache line, as TMemIniFile reads into:
+    // the kernel copies into memory off a 32-byte boundary several times slower, and where a
+    // block lands is otherwise the allocator's chance.
+    const size_t Size = size_t(St.st_size);
+    const std::unique_ptr<char, decltype(&std::free)> Text(
+        static_cast<char*>(std::aligned_alloc(64, (Size + 64) / 64 * 64)), &std::free);
+    const ssize_t N = ::read(Fd, Text.get(), Size);
     ::close(Fd);
     std::vector<std::string_view> Split;
-    const std::string_view All(Text.data(), size_t(N > 0 ? N : 0));
+    const std::string_view All(Text.get(), size_t(N > 0 ? N : 0));
     for (size_t Pos = 0; Pos < All.size();) {
         size_t End = All.find('\n', Pos);
         if (End == std::string_view::npos)
