@@ -639,8 +639,8 @@ int TIde::Shutdown() {
             }
             // Not handed over, again after a failure, and when the desktop changed after it was
             // handed over.
-            if (!Written || FDesktop->ToText() != FDesktopText) {
-                FDesktopText = FDesktop->ToText();
+            if (std::string Now = FDesktop->ToText(); !Written || Now != FDesktopText) {
+                FDesktopText = std::move(Now);
                 WriteDesktopFile(FDesktopFile, FDesktopText, FDesktopUnreadable);
             }
             FDesktopUnreadable = false;

@@ -185,23 +185,16 @@ void TStringList::SetValues(std::string_view Name, std::string_view Value) {
 void TStringList::TRefill::Add(std::string_view Name, std::string_view Value) {
     std::vector<AnsiString>& Lines = FList.FLines;
     const size_t Size = Name.size() + 1 + Value.size();
-    if (FFilled < Lines.size()) {
-        AnsiString& Line = Lines[FFilled];
-        // A line that does not fit would grow to twice its room, and one in far too much room
-        // would keep it: either is made anew at its own size.
-        if (Size <= Line.capacity() && Line.capacity() <= 2 * Size + 16) {
-            Line.assign(Name).append(1, '=').append(Value);
-        } else {
-            AnsiString Made;
-            Made.reserve(Size);
-            Made.append(Name).append(1, '=').append(Value);
-            Line = std::move(Made);
-        }
-    } else {
-        AnsiString& Line = Lines.emplace_back();
-        Line.reserve(Size);
-        Line.append(Name).append(1, '=').append(Value);
+    AnsiString& Line = FFilled < Lines.size() ? Lines[FFilled] : Lines.emplace_back();
+    // A line that does not fit would grow to twice its room, and one in far too much room
+    // would keep it: either is made anew at its own size (swapped in, since a move from a short
+    // string would copy into the old room and keep it).
+    if (Size > Line.capacity() || Line.capacity() > 2 * Size + 16) {
+        AnsiString Made;
+        Made.reserve(Size);
+        Line.swap(Made);
     }
+    Line.assign(Name).append(1, '=').append(Value);
     ++FFilled;
 }
 
