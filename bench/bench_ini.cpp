@@ -473,8 +473,7 @@ struct Row {
     std::function<void()> Once;              // one iteration
     std::function<const char*()> FaultFound; // in the last iteration's result, or nullptr
     int Counted = 1, WarmUp = 0;             // iterations of a turn
-    std::vector<double> Turns;               // each round's turn's median, seconds, by round
-    std::vector<double> Samples;             // every counted iteration
+    zqbench::TRoundSamples Turns;            // each round's counted iterations, seconds
 
     double TimeOnce() const {
         if (Before)
@@ -486,12 +485,11 @@ struct Row {
     void Turn() {
         for (int I = 0; I < WarmUp; ++I)
             TimeOnce();
-        std::vector<double> Times;
+        std::vector<double>& Times = Turns.emplace_back();
         for (int I = 0; I < Counted; ++I)
             Times.push_back(TimeOnce());
-        Samples.insert(Samples.end(), Times.begin(), Times.end());
-        Turns.push_back(zqbench::Median(std::move(Times)));
     }
+    double MedianSeconds() const { return zqbench::Median(zqbench::SamplesOf(Turns)); }
     // Fitted to the time an iteration takes, from one after one not counted.
     void PlanTurns() {
         TimeOnce();
@@ -558,7 +556,6 @@ void MakeRows(const std::vector<std::string>& Wanted) {
 void Rounds(benchmark::State& State) {
     for (Row& R : Rows) {
         R.Turns.clear();
-        R.Samples.clear();
         R.PlanTurns();
     }
     std::mt19937 Random(std::random_device{}());
@@ -575,7 +572,7 @@ void Rounds(benchmark::State& State) {
             State.SkipWithError((R.Name + ": " + Fault).c_str());
             return;
         }
-        State.counters[R.Name + "_ms"] = zqbench::Median(R.Samples) * 1e3;
+        State.counters[R.Name + "_ms"] = R.MedianSeconds() * 1e3;
     }
     State.counters["file_bytes"] = double(File().Bytes);
 }
@@ -585,23 +582,6 @@ const Row* Find(const std::string& Name) {
         if (R.Name == Name && !R.Turns.empty())
             return &R;
     return nullptr;
-}
-
-// X / Y over the rounds From to To: the median over the rounds of the ratio of their turns,
-// where both met the same load, and the ratio of the medians of all their samples. With Less,
-// X's time less Less's in the same round.
-struct Ratios {
-    double InRounds, Whole;
-};
-Ratios RatioOf(const Row& X, const Row& Y, size_t From = 0, size_t To = SIZE_MAX,
-               const Row* Less = nullptr) {
-    To = std::min({To, X.Turns.size(), Y.Turns.size(), Less ? Less->Turns.size() : SIZE_MAX});
-    std::vector<double> InRounds;
-    for (size_t Round = From; Round < To; ++Round)
-        InRounds.push_back((X.Turns[Round] - (Less ? Less->Turns[Round] : 0)) / Y.Turns[Round]);
-    return {zqbench::Median(std::move(InRounds)),
-            (zqbench::Median(X.Samples) - (Less ? zqbench::Median(Less->Samples) : 0)) /
-                zqbench::Median(Y.Samples)};
 }
 
 // How many times as fast TMemIniFile is than each other reader, for both kinds of work, and
@@ -615,7 +595,8 @@ void PrintSummary() {
         std::printf("\n%zu rounds; ratios are the median over the rounds of the ratio within "
                     "each round (ratio of the whole run's medians)\n",
                     Floor->Turns.size());
-    const auto Ms = [](const Row& R) { return zqbench::Median(R.Samples) * 1e3; };
+    using zqbench::RoundRatios;
+    const auto Ms = [](const Row& R) { return R.MedianSeconds() * 1e3; };
     const char* const Others[] = {"PlainStdStringParser", "Libinih", "SimpleIni", "QSettings"};
     for (const std::string W : {"section", "all_keys"}) {
         const Row* Owned = Find("TMemIniFile/" + W);
@@ -632,16 +613,19 @@ void PrintSummary() {
         const auto Line = [&](const char* How, const Row& R, const Row* Record) {
             std::printf("  TMemIniFile, %-25s %7.3f ms", How, Ms(R));
             if (Floor) {
-                const Ratios F = RatioOf(R, *Floor);
+                const zqbench::TRoundRatios F = RoundRatios(R.Turns, Floor->Turns);
                 std::printf(", %5.2f (%.2f) times the floor", F.InRounds, F.Whole);
                 if (Record) {
                     const size_t Half = Floor->Turns.size() / 2;
-                    const Ratios Own = RatioOf(R, *Floor, 0, SIZE_MAX, Record);
-                    std::printf("\n    less the caller's record (%.3f ms alone): %.2f (%.2f) times "
-                                "the floor; halves of the run %.2f, %.2f  (target: at most 2.5)",
-                                Ms(*Record), Own.InRounds, Own.Whole,
-                                RatioOf(R, *Floor, 0, Half, Record).InRounds,
-                                RatioOf(R, *Floor, Half, SIZE_MAX, Record).InRounds);
+                    const zqbench::TRoundRatios Own =
+                        RoundRatios(R.Turns, Floor->Turns, 0, SIZE_MAX, &Record->Turns);
+                    std::printf(
+                        "\n    less the caller's record (%.3f ms alone): %.2f (%.2f) times "
+                        "the floor; halves of the run %.2f, %.2f  (target: at most 2.5)",
+                        Ms(*Record), Own.InRounds, Own.Whole,
+                        RoundRatios(R.Turns, Floor->Turns, 0, Half, &Record->Turns).InRounds,
+                        RoundRatios(R.Turns, Floor->Turns, Half, SIZE_MAX, &Record->Turns)
+                            .InRounds);
                 }
             }
             std::printf("\n");
@@ -659,7 +643,8 @@ void PrintSummary() {
         std::printf("  how many times as long as TMemIniFile      (strings)         (views)\n");
         for (const char* Other : Others)
             if (const Row* O = Find(std::string(Other) + "/" + W)) {
-                const Ratios S = RatioOf(*O, *Owned), V = RatioOf(*O, *Views);
+                const zqbench::TRoundRatios S = RoundRatios(O->Turns, Owned->Turns),
+                                            V = RoundRatios(O->Turns, Views->Turns);
                 std::printf("    %-34s %7.2f (%6.2f) %7.2f (%6.2f)%s\n", Other, S.InRounds, S.Whole,
                             V.InRounds, V.Whole,
                             std::string(Other) == "Libinih" && W == "all_keys"

@@ -44,7 +44,6 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -85,21 +84,10 @@ struct TContender {
     QComboBox* Query = nullptr;
     std::function<void(const QString&)> Navigate;
     std::function<bool(const QString&)> Shows;
-    struct TSample {
-        double Seconds;
-        int Round;
-    };
-    std::vector<TSample> Samples;
+    zqbench::TRoundSamples Rounds; // seconds from Enter to the request, each round's turn's
 
-    // Of the samples from rounds From to To (not including To), for medians that one slow
-    // request cannot move.
-    double Median(int From = 0, int To = INT_MAX) const {
-        std::vector<double> Seconds;
-        for (const TSample& S : Samples)
-            if (S.Round >= From && S.Round < To)
-                Seconds.push_back(S.Seconds);
-        return zqbench::Median(std::move(Seconds));
-    }
+    // Of all samples: a median that one slow request cannot move.
+    double Median() const { return zqbench::Median(zqbench::SamplesOf(Rounds)); }
 };
 std::vector<TContender*> Contenders;
 
@@ -208,8 +196,9 @@ void Turn(TContender& C, int Round) {
         C.Query->setFocus();
     for (int I = 0; I < CWarmUpSearches; ++I)
         Search(C);
+    C.Rounds.resize(size_t(Round) + 1);
     for (int I = 0; I < CSearchesPerTurn; ++I)
-        C.Samples.push_back({std::chrono::duration<double>(Search(C)).count(), Round});
+        C.Rounds[size_t(Round)].push_back(std::chrono::duration<double>(Search(C)).count());
 }
 
 // Each round gives every kind one turn, in an order drawn afresh: the load of a shared machine
@@ -230,28 +219,21 @@ void Rounds(benchmark::State& State) {
         State.counters[std::string(C->Kind) + "_ms"] = C->Median() * 1e3;
 }
 
-// X / Y over the rounds From to To: the median over the rounds of the ratio of their turns'
-// medians, where both met the same load, and the ratio of the medians of all their samples.
-struct TRatios {
-    double InRounds, Whole;
-};
-TRatios Ratios(const TContender& X, const TContender& Y, int From = 0, int To = CRounds) {
-    std::vector<double> InRounds;
-    for (int Round = From; Round < To; ++Round)
-        InRounds.push_back(X.Median(Round, Round + 1) / Y.Median(Round, Round + 1));
-    return {zqbench::Median(std::move(InRounds)), X.Median(From, To) / Y.Median(From, To)};
-}
-
 // window, bare, control, setUrl in that order.
 void PrintRatios() {
     const TContender &Z = *Contenders[0], &B = *Contenders[1], &C = *Contenders[2],
                      &R = *Contenders[3];
     std::printf("\nEnter to request (arrivals noted on the server's own thread), %zu samples per "
                 "kind in %d rounds; ratios within each round (of all samples' medians):\n",
-                Z.Samples.size(), CRounds);
+                zqbench::SamplesOf(Z.Rounds).size(), CRounds);
     std::printf("  %-40s %7.3f ms\n", "bare QComboBox and QWebEngineView", B.Median() * 1e3);
-    const TRatios ZB = Ratios(Z, B), CB = Ratios(C, B), ZR = Ratios(Z, R), BR = Ratios(B, R);
-    const TRatios First = Ratios(Z, B, 0, CRounds / 2), Second = Ratios(Z, B, CRounds / 2);
+    using zqbench::RoundRatios;
+    const zqbench::TRoundRatios ZB = RoundRatios(Z.Rounds, B.Rounds),
+                                CB = RoundRatios(C.Rounds, B.Rounds),
+                                ZR = RoundRatios(Z.Rounds, R.Rounds),
+                                BR = RoundRatios(B.Rounds, R.Rounds),
+                                First = RoundRatios(Z.Rounds, B.Rounds, 0, CRounds / 2),
+                                Second = RoundRatios(Z.Rounds, B.Rounds, CRounds / 2);
     std::printf("  %-40s %7.3f ms  / bare %.3f (%.3f); first and second half of the rounds "
                 "%.3f, %.3f\n",
                 "Zenquil window", Z.Median() * 1e3, ZB.InRounds, ZB.Whole, First.InRounds,
