@@ -693,15 +693,26 @@ struct TMemIniFile::Data {
         S.Index = std::move(Idx);
     }
 
-    // Hands S's keys to FirstKey in file order, with their lines, as long as no two of them
-    // can be the same name; returns the line of the first key that may repeat one before it
-    // (S.Lines.size() when none does). A visit needs no more to tell repeats apart: it asks for
-    // no key by name, so the section's index (positions too, kept with the section, in memory
-    // the caches have not seen) waits for the first lookup. The table holds 32 bits of each
-    // key's hash that its place in the table does not already give, four bytes a key: two
-    // different names alike in all of those are so rare that the exact way, from that key on,
-    // costs nothing in the usual file. Small tables live on the stack, where the last one was.
-    template <class OnKey> size_t VisitUntilRepeat(const Section& S, OnKey&& FirstKey) const {
+    // Name and the line's text, as ReadString reads it, handed to Visit.
+    void HandOn(const Line& L, std::string_view Name, TIniEntryVisitor Visit) const {
+        if (L.ValPlain) {
+            Visit(Name, RawValue(L));
+        } else {
+            const std::string Decoded = Value(L);
+            Visit(Name, Decoded);
+        }
+    }
+
+    // Hands S's keys to Visit in file order with their texts, as ReadString reads them, as
+    // long as no two of them can be the same name; returns the line of the first key that may
+    // repeat one before it (S.Lines.size() when none does). A visit needs no more to tell
+    // repeats apart: it asks for no key by name, so the section's index (positions too, kept
+    // with the section, in memory the caches have not seen) waits for the first lookup. The
+    // table holds 32 bits of each key's hash that its place in the table does not already
+    // give, four bytes a key: two different names alike in all of those are so rare that the
+    // exact way, from that key on, costs nothing in the usual file. Small tables live on the
+    // stack, where the last one was.
+    size_t VisitUntilRepeat(const Section& S, TIniEntryVisitor Visit) const {
         // A table on the stack is four times the keys, so that a key seldom finds its first
         // slot taken (and the loop seldom guesses wrong); a larger one twice.
         const size_t Keys = size_t(S.KeyCount);
@@ -716,18 +727,10 @@ struct TMemIniFile::Data {
             Table = OnHeap.get();
         }
         std::memset(Table, 0, Size * sizeof(uint32_t));
-        std::string Decoded;
-        const std::vector<Line>& Lines = S.Lines;
-        const auto NameOf = [&](const Line& L) {
-            if (L.KeyPlain) [[likely]]
-                return RawKey(L);
-            Decoded = Key(L);
-            return std::string_view(Decoded);
-        };
         // False when the hash was there already.
-        const auto Enter = [&](uint64_t Hash) {
+        const auto Enter = [Table, Mask = Size - 1](uint64_t Hash) {
             const uint32_t Tag = uint32_t(Hash >> 32) | (uint32_t(Hash >> 32) == 0); // 0: free
-            for (size_t J = Hash & (Size - 1);; J = (J + 1) & (Size - 1)) {
+            for (size_t J = Hash & Mask;; J = (J + 1) & Mask) {
                 if (Table[J] == 0) {
                     Table[J] = Tag;
                     return true;
@@ -736,20 +739,24 @@ struct TMemIniFile::Data {
                     return false;
             }
         };
+        const std::vector<Line>& Lines = S.Lines;
         if (Size <= NearSlots) {
-            // A key read from the file, as nearly all are, is taken from the buffer directly.
+            // One loop with what it needs in registers and each call made in it: a line read
+            // from the file and plain, as nearly all are, has its name and text taken from the
+            // buffer directly, and any other is handed on out of the loop.
             const char* const Text = Buf.Bytes.get();
             const Line* const First = Lines.data();
             for (const Line *L = First, *End = First + Lines.size(); L != End; ++L) {
                 if (L->K != Kind::Key)
                     continue;
-                const std::string_view Name =
-                    L->KeyPlain && !L->Owned
-                        ? std::string_view(Text + L->Off + L->KeyBeg, L->KeyLen)
-                        : NameOf(*L);
-                if (!Enter(folded::QuickFoldedHash(Name)))
+                if (L->KeyPlain & L->ValPlain & !L->Owned) [[likely]] {
+                    const std::string_view Name(Text + L->Off + L->KeyBeg, L->KeyLen);
+                    if (!Enter(folded::QuickFoldedHash(Name)))
+                        return size_t(L - First);
+                    Visit(Name, std::string_view(Text + L->Off + L->ValBeg, L->ValLen));
+                } else if (!HandOnUnusual(*L, Enter, Visit)) {
                     return size_t(L - First);
-                FirstKey(*L, Name);
+                }
             }
             return Lines.size();
         }
@@ -760,9 +767,21 @@ struct TMemIniFile::Data {
             [&](size_t I, std::string_view Name, uint64_t Hash) {
                 if (!Enter(Hash))
                     return false;
-                FirstKey(Lines[I], Name);
+                HandOn(Lines[I], Name, Visit);
                 return true;
             });
+    }
+    // A key line that is not plain or was written, entered and handed on as the visit's loop
+    // does; false when its name may repeat one before it. Out of the loop.
+    template <class OnEnter>
+    __attribute__((noinline)) bool HandOnUnusual(const Line& L, OnEnter& Enter,
+                                                 TIniEntryVisitor Visit) const {
+        const std::string Decoded = L.KeyPlain ? std::string() : Key(L);
+        const std::string_view Name = L.KeyPlain ? RawKey(L) : std::string_view(Decoded);
+        if (!Enter(folded::QuickFoldedHash(Name)))
+            return false;
+        HandOn(L, Name, Visit);
+        return true;
     }
 
     // Hands S's keys in file order to Each(line, name, hash), the name decoded when it has
@@ -1599,29 +1618,16 @@ void TMemIniFile::ForEachEntry(std::string_view Section, TIniEntryVisitor Visit)
         explicit Visiting(const Data& D) : D(D) { ++D.Visits; }
         ~Visiting() { --D.Visits; }
     } Guard(*D);
-    std::string Decoded; // a value that is not plain text
-    const char* const Text = D->Buf.Bytes.get();
-    const auto Hand = [&](const Line& L, std::string_view Name) __attribute__((always_inline)) {
-        if (L.ValPlain && !L.Owned) [[likely]] {
-            Visit(Name, std::string_view(Text + L.Off + L.ValBeg, L.ValLen));
-        } else if (L.ValPlain) {
-            Visit(Name, D->RawValue(L));
-        } else {
-            Decoded = D->Value(L);
-            Visit(Name, Decoded);
-        }
-    };
     // The keys as ReadSection lists them: a repeated key once, where it first appears, with
     // the text of that line, as ReadString reads it.
     if (!S->Index && S->KeyCount > 8) {
-        const size_t Repeat =
-            D->VisitUntilRepeat(*S, [&](const Line& L, std::string_view Name) { Hand(L, Name); });
+        const size_t Repeat = D->VisitUntilRepeat(*S, Visit);
         // From a key that may repeat one before it, the exact way; the keys before it have
         // been handed out.
         if (Repeat < S->Lines.size())
             D->BuildIndex(*S, [&](size_t I, std::string_view Name) {
                 if (I >= Repeat)
-                    Hand(S->Lines[I], Name);
+                    D->HandOn(S->Lines[I], Name, Visit);
             });
         return;
     }
@@ -1637,7 +1643,7 @@ void TMemIniFile::ForEachEntry(std::string_view Section, TIniEntryVisitor Visit)
             Name = Key;
         }
         if (EachFirst || D->FindKey(*S, Name) == int(I))
-            Hand(L, Name);
+            D->HandOn(L, Name, Visit);
     }
 }
 
