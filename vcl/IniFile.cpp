@@ -160,14 +160,14 @@ struct BlockBits {
     uint64_t Escapes = 0; // backslashes before "\\", "n" or "r": escapes in a value
 };
 
-// The first set bit of Kind for the bytes From to To (not including To) of a run of blocks, or
+// The first set bit of Bits for the bytes From to To (not including To) of a run of blocks, or
 // npos. The word of To is read even when To is at its start.
-inline size_t FirstBit(const BlockBits* Bits, uint64_t BlockBits::*Kind, size_t From, size_t To) {
+inline size_t FirstBit(const uint64_t* Bits, size_t From, size_t To) {
     size_t W = From >> 6;
     const size_t Last = To >> 6;
-    uint64_t M = Bits[W].*Kind & (~uint64_t(0) << (From & 63));
+    uint64_t M = Bits[W] & (~uint64_t(0) << (From & 63));
     while (!M && W < Last)
-        M = Bits[++W].*Kind;
+        M = Bits[++W];
     if (W == Last)
         M &= (uint64_t(1) << (To & 63)) - 1;
     return M ? W * 64 + unsigned(std::countr_zero(M)) : std::string_view::npos;
@@ -179,7 +179,11 @@ inline size_t FirstBit(const BlockBits* Bits, uint64_t BlockBits::*Kind, size_t 
 // The line the run ends in may leave its first stop at the end.
 constexpr size_t RunBlocks = 64;
 struct RunLines {
-    BlockBits Bits[RunBlocks + 1]; // one more, empty, where a search may look past the last
+    // Each kind of bit in a list of its own, one more, empty, where a search may look past the
+    // last block: a block's four words side by side would be written as one vector, put
+    // together from the masks at a cost higher than four stores.
+    uint64_t Breaks[RunBlocks + 1], Eqs[RunBlocks + 1], Slashes[RunBlocks + 1],
+        Escapes[RunBlocks + 1];
     // Written four at a time whether or not there are four more: room for those past the end.
     uint16_t Stops[2 * RunBlocks * 64 + 8];
     size_t StopCount = 0;
@@ -227,62 +231,76 @@ inline uint64_t AddWithCarry(uint64_t A, uint64_t B, uint64_t& Carry) {
 #endif
 }
 
-// The run of Bytes bytes from P (at most 64 blocks), which are followed by one readable byte:
-// the next block's, or the text's terminating zero, which starts no escape, so that a
-// backslash at a block's end is judged too. A last part block is read from a copy padded with
-// zeros, which match nothing.
-//
-// A line's first stop is found for every line at once: with the stops cleared and each line's
-// start set, adding the two carries each start through the bytes up to its line's first stop,
-// where the carry lands, a stop is left set.
-template <void (*Classify)(const char*, size_t, BlockBits*), bool Popcount>
-__attribute__((always_inline)) inline void ReadRunWith(const char* P, size_t Bytes, RunLines& Out) {
-    size_t Blocks = Bytes / 64;
-    Classify(P, Blocks, Out.Bits);
-    if (Blocks * 64 < Bytes) {
-        char Tail[65] = {};
-        std::memcpy(Tail, P + Blocks * 64, Bytes - Blocks * 64);
-        Classify(Tail, 1, Out.Bits + Blocks);
-        ++Blocks;
-    }
-    Out.Bits[Blocks] = BlockBits();
-    Out.StopCount = 0;
+// What a run's reader does with each block's bits, whichever way they were found: they are
+// kept for the lines that need more, and each line's first stop is found for every line at
+// once: with the stops cleared and each line's start set, adding the two carries each start
+// through the bytes up to its line's first stop, where the carry lands, a stop is left set.
+// The blocks come in order, each taken as soon as it is classified, while its bits are still
+// in registers.
+template <bool Popcount> struct RunStops {
+    RunLines& Out;
+    size_t Count = 0;
     uint64_t StartFromBefore = 1, Carry = 0, Escapes = 0; // the run starts a line
-    for (size_t W = 0; W < Blocks; ++W) {
-        const BlockBits& B = Out.Bits[W];
+
+    __attribute__((always_inline)) void Take(const BlockBits& B, size_t W) {
+        Out.Breaks[W] = B.Breaks;
+        Out.Eqs[W] = B.Eqs;
+        Out.Slashes[W] = B.Slashes;
+        Out.Escapes[W] = B.Escapes;
         const uint64_t Stops = B.Breaks | B.Eqs | B.Slashes;
         const uint64_t Starts = (B.Breaks << 1) | StartFromBefore;
         StartFromBefore = B.Breaks >> 63;
         AppendPositions<Popcount>((AddWithCarry(~Stops, Starts, Carry) & Stops) | B.Breaks,
-                                  unsigned(W * 64), Out.Stops, Out.StopCount);
+                                  unsigned(W * 64), Out.Stops, Count);
         Escapes |= B.Escapes;
     }
-    Out.AnyEscape = Escapes != 0;
+    __attribute__((always_inline)) void Finish(size_t Blocks) {
+        Out.Breaks[Blocks] = Out.Eqs[Blocks] = Out.Slashes[Blocks] = Out.Escapes[Blocks] = 0;
+        Out.StopCount = Count;
+        Out.AnyEscape = Escapes != 0;
+    }
+};
+
+// The run of Bytes bytes from P (at most 64 blocks), which are followed by one readable byte:
+// the next block's, or the text's terminating zero, which starts no escape, so that a
+// backslash at a block's end is judged too. A last part block is read from a copy padded with
+// zeros, which match nothing. Each block is classified by ClassifyBlock and taken at once.
+template <bool Popcount, class Classify>
+__attribute__((always_inline)) inline void ReadRunWith(const char* P, size_t Bytes, RunLines& Out,
+                                                       Classify&& ClassifyBlock) {
+    RunStops<Popcount> Run{Out};
+    const size_t Full = Bytes / 64;
+    for (size_t W = 0; W < Full; ++W)
+        Run.Take(ClassifyBlock(P + W * 64), W);
+    size_t Blocks = Full;
+    if (Full * 64 < Bytes) {
+        char Tail[65] = {};
+        std::memcpy(Tail, P + Full * 64, Bytes - Full * 64);
+        Run.Take(ClassifyBlock(Tail), Full);
+        ++Blocks;
+    }
+    Run.Finish(Blocks);
 }
 
 #if defined(ZQ_X86)
 // SSE2 is part of every x86-64; AVX2, checked at run time, does the same in half the steps.
-__attribute__((always_inline)) inline void ClassifySse2(const char* P, size_t Blocks,
-                                                        BlockBits* Out) {
+__attribute__((always_inline)) inline BlockBits ClassifySse2(const char* P) {
     const __m128i Nl = _mm_set1_epi8('\n'), Eq = _mm_set1_epi8('='), Bs = _mm_set1_epi8('\\');
     const __m128i N = _mm_set1_epi8('n'), R = _mm_set1_epi8('r');
-    for (size_t I = 0; I < Blocks; ++I, P += 64) {
-        BlockBits Bits;
-        for (int K = 0; K < 64; K += 16) {
-            const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + K));
-            const __m128i Next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + K + 1));
-            const __m128i Slash = _mm_cmpeq_epi8(X, Bs);
-            const __m128i Escaped =
-                _mm_or_si128(_mm_cmpeq_epi8(Next, Bs),
-                             _mm_or_si128(_mm_cmpeq_epi8(Next, N), _mm_cmpeq_epi8(Next, R)));
-            Bits.Breaks |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(X, Nl)))) << K;
-            Bits.Eqs |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(X, Eq)))) << K;
-            Bits.Slashes |= uint64_t(unsigned(_mm_movemask_epi8(Slash))) << K;
-            Bits.Escapes |= uint64_t(unsigned(_mm_movemask_epi8(_mm_and_si128(Slash, Escaped))))
-                            << K;
-        }
-        Out[I] = Bits;
+    BlockBits Bits;
+    for (int K = 0; K < 64; K += 16) {
+        const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + K));
+        const __m128i Next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + K + 1));
+        const __m128i Slash = _mm_cmpeq_epi8(X, Bs);
+        const __m128i Escaped =
+            _mm_or_si128(_mm_cmpeq_epi8(Next, Bs),
+                         _mm_or_si128(_mm_cmpeq_epi8(Next, N), _mm_cmpeq_epi8(Next, R)));
+        Bits.Breaks |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(X, Nl)))) << K;
+        Bits.Eqs |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(X, Eq)))) << K;
+        Bits.Slashes |= uint64_t(unsigned(_mm_movemask_epi8(Slash))) << K;
+        Bits.Escapes |= uint64_t(unsigned(_mm_movemask_epi8(_mm_and_si128(Slash, Escaped)))) << K;
     }
+    return Bits;
 }
 
 #define ZQ_AVX2 __attribute__((target("avx2,popcnt,bmi,bmi2")))
@@ -293,33 +311,30 @@ ZQ_AVX2 inline uint64_t Bits64(__m256i Lo, __m256i Hi) {
     return uint64_t(unsigned(_mm256_movemask_epi8(Lo))) |
            uint64_t(unsigned(_mm256_movemask_epi8(Hi))) << 32;
 }
+ZQ_AVX2 inline __m256i Escaped(__m256i Next) {
+    return _mm256_or_si256(_mm256_cmpeq_epi8(Next, _mm256_set1_epi8('\\')),
+                           _mm256_or_si256(_mm256_cmpeq_epi8(Next, _mm256_set1_epi8('n')),
+                                           _mm256_cmpeq_epi8(Next, _mm256_set1_epi8('r'))));
+}
 
-ZQ_AVX2 void ClassifyAvx2(const char* P, size_t Blocks, BlockBits* Out) {
+ZQ_AVX2 __attribute__((always_inline)) inline BlockBits ClassifyAvx2(const char* P) {
     const __m256i Nl = _mm256_set1_epi8('\n'), Eq = _mm256_set1_epi8('='),
-                  Bs = _mm256_set1_epi8('\\'), N = _mm256_set1_epi8('n'), R = _mm256_set1_epi8('r');
-    const auto Escaped = [&](__m256i Next) ZQ_AVX2 {
-        return _mm256_or_si256(
-            _mm256_cmpeq_epi8(Next, Bs),
-            _mm256_or_si256(_mm256_cmpeq_epi8(Next, N), _mm256_cmpeq_epi8(Next, R)));
-    };
-    for (size_t I = 0; I < Blocks; ++I, P += 64) {
-        const __m256i Lo = Load32(P), Hi = Load32(P + 32);
-        const __m256i SlashLo = _mm256_cmpeq_epi8(Lo, Bs), SlashHi = _mm256_cmpeq_epi8(Hi, Bs);
-        Out[I] = {Bits64(_mm256_cmpeq_epi8(Lo, Nl), _mm256_cmpeq_epi8(Hi, Nl)),
-                  Bits64(_mm256_cmpeq_epi8(Lo, Eq), _mm256_cmpeq_epi8(Hi, Eq)),
-                  Bits64(SlashLo, SlashHi),
-                  Bits64(_mm256_and_si256(SlashLo, Escaped(Load32(P + 1))),
-                         _mm256_and_si256(SlashHi, Escaped(Load32(P + 33))))};
-    }
+                  Bs = _mm256_set1_epi8('\\');
+    const __m256i Lo = Load32(P), Hi = Load32(P + 32);
+    const __m256i SlashLo = _mm256_cmpeq_epi8(Lo, Bs), SlashHi = _mm256_cmpeq_epi8(Hi, Bs);
+    return {Bits64(_mm256_cmpeq_epi8(Lo, Nl), _mm256_cmpeq_epi8(Hi, Nl)),
+            Bits64(_mm256_cmpeq_epi8(Lo, Eq), _mm256_cmpeq_epi8(Hi, Eq)), Bits64(SlashLo, SlashHi),
+            Bits64(_mm256_and_si256(SlashLo, Escaped(Load32(P + 1))),
+                   _mm256_and_si256(SlashHi, Escaped(Load32(P + 33))))};
 }
 
 void ReadRunSse2(const char* P, size_t Bytes, RunLines& Out) {
-    ReadRunWith<ClassifySse2, false>(P, Bytes, Out);
+    ReadRunWith<false>(P, Bytes, Out, ClassifySse2);
 }
 // Every processor with AVX2 has the popcount and bit instructions too; they are asked for all
 // the same.
 ZQ_AVX2 void ReadRunAvx2(const char* P, size_t Bytes, RunLines& Out) {
-    ReadRunWith<ClassifyAvx2, true>(P, Bytes, Out);
+    ReadRunWith<true>(P, Bytes, Out, [](const char* B) ZQ_AVX2 { return ClassifyAvx2(B); });
 }
 
 ReadRunFunction PickRunReader(TIniLineScan Scan) {
@@ -329,21 +344,19 @@ ReadRunFunction PickRunReader(TIniLineScan Scan) {
     return Scan == TIniLineScan::Fastest && Avx2 ? ReadRunAvx2 : ReadRunSse2;
 }
 #else
-inline void ClassifyBytes(const char* P, size_t Blocks, BlockBits* Out) {
-    for (size_t I = 0; I < Blocks; ++I, P += 64) {
-        BlockBits R;
-        for (int K = 0; K < 64; ++K) {
-            R.Breaks |= uint64_t(P[K] == '\n') << K;
-            R.Eqs |= uint64_t(P[K] == '=') << K;
-            R.Slashes |= uint64_t(P[K] == '\\') << K;
-            R.Escapes |= uint64_t(P[K] == '\\' && IsEscapeChar(P[K + 1], Field::Value)) << K;
-        }
-        Out[I] = R;
+inline BlockBits ClassifyBytes(const char* P) {
+    BlockBits R;
+    for (int K = 0; K < 64; ++K) {
+        R.Breaks |= uint64_t(P[K] == '\n') << K;
+        R.Eqs |= uint64_t(P[K] == '=') << K;
+        R.Slashes |= uint64_t(P[K] == '\\') << K;
+        R.Escapes |= uint64_t(P[K] == '\\' && IsEscapeChar(P[K + 1], Field::Value)) << K;
     }
+    return R;
 }
 
 void ReadRunBytes(const char* P, size_t Bytes, RunLines& Out) {
-    ReadRunWith<ClassifyBytes, false>(P, Bytes, Out);
+    ReadRunWith<false>(P, Bytes, Out, ClassifyBytes);
 }
 
 ReadRunFunction PickRunReader(TIniLineScan) {
@@ -1062,14 +1075,14 @@ void TMemIniFile::Data::Parse(TextBuffer Text, const std::string& Source,
     const auto Facts = [&Run, &LineStart](size_t From, size_t End, size_t AbsoluteEnd) {
         LineScan Scan;
         Scan.End = AbsoluteEnd;
-        if (const size_t Eq = FirstBit(Run.Bits, &BlockBits::Eqs, From, End);
+        if (const size_t Eq = FirstBit(Run.Eqs, From, End);
             Eq != std::string_view::npos)
             Scan.FirstEq = LineStart + Eq;
-        if (const size_t Slash = FirstBit(Run.Bits, &BlockBits::Slashes, From, End);
+        if (const size_t Slash = FirstBit(Run.Slashes, From, End);
             Slash != std::string_view::npos) {
             Scan.FirstSlash = LineStart + Slash;
             Scan.ValueEscape =
-                FirstBit(Run.Bits, &BlockBits::Escapes, Slash, End) != std::string_view::npos;
+                FirstBit(Run.Escapes, Slash, End) != std::string_view::npos;
         }
         return Scan;
     };
@@ -1107,7 +1120,7 @@ void TMemIniFile::Data::Parse(TextBuffer Text, const std::string& Source,
                         break;
                     const bool ValueEscape =
                         Run.AnyEscape &&
-                        FirstBit(Run.Bits, &BlockBits::Escapes, Eq, End) != std::string_view::npos;
+                        FirstBit(Run.Escapes, Eq, End) != std::string_view::npos;
                     const std::string_view Value(reinterpret_cast<const char*>(Base) + Eq + 1,
                                                  End - Eq - 1);
                     Line& Ln = *Slot++;
