@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <utility>
 
 #include "EditorArea.h"
 #include "EditorTab.h"
@@ -21,7 +22,12 @@ TEditorHost::TEditorHost(QMainWindow* MainWindow, TEditorArea* Editors)
     : QObject(MainWindow), FMainWindow(MainWindow), FEditors(Editors) {
     host::THooks& H = host::Hooks();
     H.EditorContext = [this] { return Context(); };
-    H.EditorActionsChanged = [this] { Rebuild(); };
+    H.EditorActionsChanged = [this] {
+        if (FBatches > 0)
+            FChangedInBatch = true;
+        else
+            Rebuild();
+    };
     FEditors->ExtendContextMenu = [this](QMenu* Menu, TEditorTab*) { ExtendContextMenu(Menu); };
     // A shortcut's action is brought up to date just before Qt decides whether it may fire.
     qApp->installEventFilter(this);
@@ -34,6 +40,16 @@ TEditorHost::~TEditorHost() {
     H.EditorActionsChanged = nullptr;
     if (FEditors)
         FEditors->ExtendContextMenu = nullptr;
+}
+
+TEditorHost::TBatch::TBatch(TEditorHost* Host) : FHost(Host) {
+    if (FHost)
+        ++FHost->FBatches;
+}
+
+TEditorHost::TBatch::~TBatch() {
+    if (FHost && --FHost->FBatches == 0 && std::exchange(FHost->FChangedInBatch, false))
+        FHost->Rebuild();
 }
 
 TEditorContext TEditorHost::Context() const {

@@ -30,6 +30,20 @@ public:
     // The menu of that caption in the menu bar that the IDE made for added actions, if any.
     QMenu* AddedMenu(const QString& Caption) const;
 
+    // While one lives, changes to the registered actions are shown once, when the last one
+    // goes: a package registers or releases its actions one at a time, and each change showed
+    // them all anew (the menus refilled, every action's update run).
+    class TBatch {
+    public:
+        explicit TBatch(TEditorHost* Host);
+        ~TBatch();
+        TBatch(const TBatch&) = delete;
+        TBatch& operator=(const TBatch&) = delete;
+
+    private:
+        QPointer<TEditorHost> FHost;
+    };
+
     // "editor action TEXT" each time an added action is chosen, for scripts.
     std::function<void(const QString&)> Trace;
 
@@ -49,4 +63,6 @@ private:
     std::vector<QPointer<QMenu>> FMadeMenus;    // top-level menus made for added actions
     std::vector<QPointer<QMenu>> FUpdatedMenus; // menus whose opening updates their actions
     std::vector<std::pair<QPointer<QMenu>, QPointer<QAction>>> FInMenus;
+    int FBatches = 0;
+    bool FChangedInBatch = false;
 };

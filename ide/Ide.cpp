@@ -219,9 +219,12 @@ void TIde::Start() {
     // The messages take a strip at the bottom, the editor the rest.
     FMainWindow->resizeDocks({FMainWindow->MessagesDock},
                              {std::max(FMainWindow->height() / 6, 60)}, Qt::Vertical);
-    LoadPackages();
-    RebuildToolsMenu();
-    FEditorHost->Rebuild();
+    {
+        // What the packages add to the editor's menus is shown once they are all in.
+        const TEditorHost::TBatch Batch(FEditorHost);
+        LoadPackages();
+        RebuildToolsMenu();
+    }
     RestoreDesktop();
     OpenFiles();
     const QRect Main = FMainWindow->frameGeometry();
@@ -656,7 +659,10 @@ int TIde::Shutdown() {
         Code = 1;
 
     FMenuEntries.clear();
-    FPackages->UnloadAll();
+    {
+        const TEditorHost::TBatch Batch(FEditorHost);
+        FPackages->UnloadAll();
+    }
 
     if (!WriteAtExit(QStringLiteral("settings file ") + FSettingsFile,
                      [this] { return FSettings->Flush(); })) {

@@ -178,6 +178,29 @@ private slots:
         Menu->close();
     }
 
+    // What a package adds while it registers (in a batch) is shown once it is all in, each
+    // action updated once; a batch in which nothing changed leaves the menus as they are.
+    void aBatchShowsItsChangesOnce() {
+        OpenText("batch.txt", "word\n")->setCursorPosition(0, 1);
+        std::unique_ptr<QAction> First, Second;
+        {
+            const TEditorHost::TBatch Batch(FHost);
+            First = AddAction("pkg", InEditorContextMenu | InHostMenu, "&Search");
+            Second = AddAction("pkg", InHostMenu, "&Search");
+            QVERIFY(!MenuBarMenu(FWindow.get(), "&Search"));
+        }
+        QMenu* Search = MenuBarMenu(FWindow.get(), "&Search");
+        QVERIFY(Search);
+        QCOMPARE(Search->actions(), QList<QAction*>({First.get(), Second.get()}));
+        QCOMPARE(FUpdates.size(), size_t(2));
+        QCOMPARE(Second->text(), QString("Look up \"word\""));
+        {
+            const TEditorHost::TBatch Batch(FHost);
+        }
+        QCOMPARE(FUpdates.size(), size_t(2));
+        QCOMPARE(MenuBarMenu(FWindow.get(), "&Search"), Search);
+    }
+
     // Unloading the package takes its items away; an action its package deleted first leaves
     // nothing behind to call.
     void unloadRemovesEverything() {
