@@ -6,7 +6,10 @@
 //   to exit:  the whole process, from starting it to its end, each leaving from its first turn
 //             of the event loop once its window has been painted (the IDE through its Exit
 //             menu item, writing its desktop and settings files as every exit does), and the
-//             process's peak resident set; the IDE both as the first time and again.
+//             process's peak resident set; the IDE both as the first time and again. These run
+//             in rounds, each kind once a round in an order drawn afresh; the time ratio is the
+//             median over the rounds of the ratio within a round, with the ratio of the whole
+//             run's medians beside it.
 #include "BenchSupport.h"
 #include "ProcessTree.h"
 #include "QtStartup.h"
@@ -22,6 +25,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <random>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -116,32 +120,52 @@ QStringList IdeArgs(const QTemporaryDir& Dir, bool Trace = true) {
 // "hostide" starts with no settings or desktop file, as the first time, and writes both new
 // at exit; "hostide-again" starts with the files an earlier run left, as every later time, and
 // leaves them as they are when nothing changed.
-void Exit(benchmark::State& State, const char* Kind) {
-    const bool Ide = std::strncmp(Kind, "hostide", 7) == 0;
-    const bool Again = std::strcmp(Kind, "hostide-again") == 0;
-    std::vector<TSample>& Mine = Samples[std::string("exit ") + Kind];
-    static QTemporaryDir Kept;
+const char* const ExitKinds[] = {"bare", "hostide", "hostide-again"};
+constexpr int CExitRounds = 300;
+std::map<std::string, zqbench::TRoundSamples> ExitRounds; // milliseconds, by kind and round
+
+bool RunExit(const char* Kind, const QTemporaryDir& Kept, TSample& S) {
+    if (std::strcmp(Kind, "bare") == 0)
+        return RunToExit(Bare, {"--exit"}, S);
+    const QTemporaryDir Fresh;
     const QStringList Exit{"--run-menu", "E&xit"};
+    return RunToExit(Hostide,
+                     IdeArgs(std::strcmp(Kind, "hostide-again") == 0 ? Kept : Fresh, false) + Exit,
+                     S);
+}
+
+// Each round runs every kind once, in an order drawn afresh: the machine flips between a fast
+// and a slow state for tens of seconds, and a ratio taken within a round compares runs that met
+// the same one.
+void ExitRoundsOf(benchmark::State& State) {
+    static QTemporaryDir Kept;
     TSample First;
-    if (Again && !QFile::exists(Kept.filePath("s.dsk")) &&
-        !RunToExit(Hostide, IdeArgs(Kept, false) + Exit, First)) {
+    if (!RunToExit(Hostide, IdeArgs(Kept, false) + QStringList{"--run-menu", "E&xit"}, First)) {
         State.SkipWithError("the first run did not exit cleanly");
         return;
     }
+    std::mt19937 Random(std::random_device{}());
+    std::vector<const char*> Order(std::begin(ExitKinds), std::end(ExitKinds));
+    double Total = 0;
     for (auto _ : State) {
-        QTemporaryDir Fresh;
-        TSample S;
-        if (!RunToExit(Ide ? Hostide : Bare,
-                       Ide ? IdeArgs(Again ? Kept : Fresh, false) + Exit : QStringList{"--exit"},
-                       S)) {
-            State.SkipWithError("the program did not exit cleanly");
-            return;
+        std::shuffle(Order.begin(), Order.end(), Random);
+        for (const char* Kind : Order) {
+            TSample S;
+            if (!RunExit(Kind, Kept, S)) {
+                State.SkipWithError("a program did not exit cleanly");
+                return;
+            }
+            Total += S.Ms;
+            zqbench::TRoundSamples& Rounds = ExitRounds[Kind];
+            Rounds.emplace_back(1, S.Ms);
+            Samples[std::string("exit ") + Kind].push_back(S);
         }
-        State.SetIterationTime(S.Ms / 1000);
-        Mine.push_back(S);
+        State.SetIterationTime(Total / 1000);
+        Total = 0;
     }
-    if (!Mine.empty())
-        State.counters["peak_RSS_MB"] = Mine.back().RssMb;
+    for (const char* Kind : ExitKinds)
+        State.counters[std::string(Kind) + "_peak_RSS_MB"] =
+            Samples[std::string("exit ") + Kind].back().RssMb;
 }
 
 void Start(benchmark::State& State, const char* Kind) {
@@ -187,20 +211,27 @@ void PrintRatios() {
                 IR / BR);
     const double XT = Of("exit hostide", &TSample::Ms), XB = Of("exit bare", &TSample::Ms);
     const double XR = Of("exit hostide", &TSample::RssMb), XBR = Of("exit bare", &TSample::RssMb);
-    std::printf("to exit (whole process), medians of %zu: hostide with Zenquil %.1f ms, peak RSS "
-                "%.1f MB; bare main window %.1f ms, peak RSS %.1f MB\n",
-                Samples["exit hostide"].size(), XT, XR, XB, XBR);
-    std::printf("  ratios (hostide / bare): wall %.3f, peak RSS %.3f (targets: at most 1.10 and "
-                "1.05)\n",
-                XT / XB, XR / XBR);
     const double AT = Of("exit hostide-again", &TSample::Ms);
     const double AR = Of("exit hostide-again", &TSample::RssMb);
-    std::printf("to exit again (the files of an earlier run, unchanged), medians of %zu: hostide "
-                "with Zenquil %.1f ms, peak RSS %.1f MB\n",
-                Samples["exit hostide-again"].size(), AT, AR);
-    std::printf("  ratios (hostide / bare): wall %.3f, peak RSS %.3f (targets: at most 1.10 and "
-                "1.05)\n",
-                AT / XB, AR / XBR);
+    const zqbench::TRoundSamples &X = ExitRounds["hostide"], &A = ExitRounds["hostide-again"],
+                                 &B = ExitRounds["bare"];
+    const size_t Half = B.size() / 2;
+    using zqbench::RoundRatios;
+    const zqbench::TRoundRatios XW = RoundRatios(X, B), AW = RoundRatios(A, B);
+    std::printf("to exit (whole process), %zu rounds: bare main window %.1f ms, peak RSS %.1f MB\n",
+                B.size(), XB, XBR);
+    std::printf("  hostide with Zenquil, first start %.1f ms, peak RSS %.1f MB\n", XT, XR);
+    std::printf("  ratios (hostide / bare): wall %.3f within rounds (%.3f of the whole run's "
+                "medians; halves %.3f, %.3f), peak RSS %.3f (targets: at most 1.10 and 1.05)\n",
+                XW.InRounds, XW.Whole, RoundRatios(X, B, 0, Half).InRounds,
+                RoundRatios(X, B, Half).InRounds, XR / XBR);
+    std::printf("  hostide with Zenquil, later start (the files of an earlier run, unchanged) "
+                "%.1f ms, peak RSS %.1f MB\n",
+                AT, AR);
+    std::printf("  ratios (hostide / bare): wall %.3f within rounds (%.3f of the whole run's "
+                "medians; halves %.3f, %.3f), peak RSS %.3f (targets: at most 1.10 and 1.05)\n",
+                AW.InRounds, AW.Whole, RoundRatios(A, B, 0, Half).InRounds,
+                RoundRatios(A, B, Half).InRounds, AR / XBR);
     std::printf("web engine mapped at ready: %s\n", WebEngineSeen ? "YES (fault)" : "no");
 }
 
@@ -214,8 +245,12 @@ int main(int argc, char** argv) {
     Package = QStringLiteral(ZENQUIL_PACKAGE);
     for (const char* Kind : {"bare", "hostide"})
         zqbench::RegisterTimed(std::string("StartToReady/") + Kind, 1, 20, Start, Kind);
-    for (const char* Kind : {"bare", "hostide", "hostide-again"})
-        zqbench::RegisterTimed(std::string("StartToExit/") + Kind, 1, 150, Exit, Kind);
+    benchmark::RegisterBenchmark("StartToExit/rounds of bare, hostide, hostide-again",
+                                 ExitRoundsOf)
+        ->UseManualTime()
+        ->Iterations(CExitRounds)
+        ->Repetitions(1)
+        ->Unit(benchmark::kMillisecond);
     if (zqbench::RunInterleaved(argc, argv))
         return 1;
     PrintRatios();
