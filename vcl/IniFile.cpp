@@ -488,12 +488,114 @@ struct Line {
 };
 static_assert(std::is_trivially_copyable_v<Line>);
 
+// Blocks of lines as the parse writes them, each in one allocation.
+struct FreeLines {
+    void operator()(Line* P) const { std::free(P); }
+};
+using LineBlock = std::unique_ptr<Line, FreeLines>;
+
+Line* AllocateLines(size_t N) {
+    void* P = std::malloc(N * sizeof(Line));
+    if (!P)
+        throw std::bad_alloc();
+    return static_cast<Line*>(P);
+}
+
+// A section's lines in file order. Those of a section the parse met once stay where it wrote
+// them, in a block the file keeps, after the lines of the sections before it: a copy of each
+// section's lines into memory of its own cost a sixth of the parse (the copy, the allocations,
+// and the caches filled with lines twice). The section takes its lines into memory of its own
+// when it first grows; lines change and go in place.
+class LineList {
+public:
+    LineList() = default;
+    LineList(LineList&& O) noexcept
+        : FData(std::exchange(O.FData, nullptr)), FSize(std::exchange(O.FSize, 0)),
+          FCapacity(std::exchange(O.FCapacity, 0)) {}
+    LineList& operator=(LineList&& O) noexcept {
+        if (this != &O) {
+            Release();
+            FData = std::exchange(O.FData, nullptr);
+            FSize = std::exchange(O.FSize, 0);
+            FCapacity = std::exchange(O.FCapacity, 0);
+        }
+        return *this;
+    }
+    ~LineList() { Release(); }
+
+    // The N lines at P, in a block that stays while the list does; what the list held goes.
+    void Borrow(Line* P, size_t N) {
+        Release();
+        FData = P;
+        FSize = N;
+        FCapacity = 0;
+    }
+    size_t size() const { return FSize; }
+    bool empty() const { return FSize == 0; }
+    Line* data() { return FData; }
+    const Line* data() const { return FData; }
+    Line* begin() { return FData; }
+    Line* end() { return FData + FSize; }
+    const Line* begin() const { return FData; }
+    const Line* end() const { return FData + FSize; }
+    Line& operator[](size_t I) { return FData[I]; }
+    const Line& operator[](size_t I) const { return FData[I]; }
+    const Line& back() const { return FData[FSize - 1]; }
+
+    Line& emplace_back() {
+        Reserve(FSize + 1);
+        return FData[FSize++] = Line();
+    }
+    Line* insert(Line* At, const Line& L) {
+        const size_t I = size_t(At - FData);
+        Reserve(FSize + 1);
+        std::memmove(FData + I + 1, FData + I, (FSize - I) * sizeof(Line));
+        FData[I] = L;
+        ++FSize;
+        return FData + I;
+    }
+    Line* erase(Line* At) {
+        std::memmove(At, At + 1, size_t(end() - At - 1) * sizeof(Line));
+        --FSize;
+        return At;
+    }
+    // Pred is asked once for each line, in order.
+    template <class Pred> void erase_if(Pred&& P) {
+        FSize = size_t(std::remove_if(begin(), end(), P) - begin());
+    }
+    // Kept out of the parse's loop, where the copy, drawn in, would be made line by line.
+    __attribute__((noinline)) void append(const Line* P, size_t N) {
+        Reserve(FSize + N);
+        std::memcpy(FData + FSize, P, N * sizeof(Line));
+        FSize += N;
+    }
+
+private:
+    void Reserve(size_t N) {
+        if (N <= FCapacity)
+            return;
+        const size_t Capacity = std::max({N, FSize * 2, size_t(8)});
+        Line* P = AllocateLines(Capacity);
+        if (FSize)
+            std::memcpy(P, FData, FSize * sizeof(Line));
+        Release();
+        FData = P;
+        FCapacity = Capacity;
+    }
+    void Release() {
+        if (FCapacity) // borrowed lines have none
+            std::free(FData);
+    }
+    Line* FData = nullptr;
+    size_t FSize = 0, FCapacity = 0;
+};
+
 struct Section {
     std::string Name;
     bool HasHeader = false; // false only for the lines before the first header
     bool Erased = false;    // its keys and header are gone; its comments stay in place
     Line Header;
-    std::vector<Line> Lines;
+    LineList Lines;
     int KeyCount = 0;
     // First line of each key, letter case aside; built on demand.
     struct KeyIndex {
@@ -519,6 +621,7 @@ constexpr size_t NearSlots = 65536;
 
 struct TMemIniFile::Data {
     TextBuffer Buf;                // the text as read; lines not written since point into it
+    std::vector<LineBlock> LineBlocks; // the parse's lines, that sections hold on to
     std::vector<Section> Sections; // [0] holds what comes before the first header
     TFoldedIndex SectionIndex;     // each section by name, letter case aside
     bool Bom = false;
@@ -752,7 +855,7 @@ struct TMemIniFile::Data {
                     return false;
             }
         };
-        const std::vector<Line>& Lines = S.Lines;
+        const LineList& Lines = S.Lines;
         if (Size <= NearSlots) {
             // One loop with what it needs in registers and each call made in it: a line read
             // from the file and plain, as nearly all are, has its name and text taken from the
@@ -805,7 +908,7 @@ struct TMemIniFile::Data {
     size_t KeysHashedAhead(const Section& S, HashOfName&& HashOf, OnPrefetch&& Prefetch,
                            OnKey&& Each) const {
         using Hash = decltype(HashOf(std::string_view()));
-        const std::vector<Line>& Lines = S.Lines;
+        const LineList& Lines = S.Lines;
         constexpr size_t Ahead = 8, RingSize = 16; // the ring holds at most Ahead + 1
         Hash Ring[RingSize];
         size_t Pushed = 0, Popped = 0, Next = 0;
@@ -911,13 +1014,6 @@ struct TMemIniFile::Data {
     }
 };
 
-namespace {
-// Kept out of the parse's loop, where the copy, drawn in, would be made line by line.
-__attribute__((noinline)) void AppendLines(std::vector<Line>& To, const Line* From, size_t N) {
-    To.insert(To.end(), From, From + N);
-}
-} // namespace
-
 void TMemIniFile::Data::Parse(TextBuffer Text, const std::string& Source,
                               const std::function<void(const std::string&)>& Warn) {
     if (Text.Size > UINT32_MAX - 1)
@@ -946,26 +1042,42 @@ void TMemIniFile::Data::Parse(TextBuffer Text, const std::string& Source,
     size_t CurIndex = 0;
     bool EmptyHeader = false;
     bool InSection = false; // past a header, or past "[]", which names the keys before any
-    // A section's lines gather here and go over in one piece when it ends: a vector per
-    // section grown line by line would allocate and copy again and again.
-    // It only grows, and is filled by position: the call a vector's append makes to check its
-    // room costs more than filling the line.
-    std::vector<Line> Pending(256);
-    size_t PendingCount = 0;
+    // The lines of the section under way are written, by position (the call a vector's
+    // append makes to check its room costs more than filling the line), into a block after
+    // those of the sections before it, and the section keeps them there when it ends (see
+    // LineList). A block too small for the lines of a run more is followed by a larger one,
+    // where the section's lines so far move; one that no section holds lines of goes.
+    Line* Block = nullptr;
+    size_t BlockSize = 0, SectionStart = 0, PendingCount = 0;
+    const auto MakeRoom = [&](size_t More) {
+        if (SectionStart + PendingCount + More <= BlockSize) [[likely]]
+            return;
+        // Doubled up to a size the caches hold, and from there as large as needed.
+        const size_t Size =
+            std::max({std::min(BlockSize * 2, size_t(16384)), 2 * (PendingCount + More), size_t(256)});
+        Line* const New = AllocateLines(Size);
+        if (PendingCount)
+            std::memcpy(New, Block + SectionStart, PendingCount * sizeof(Line));
+        if (Block && SectionStart == 0)
+            LineBlocks.pop_back();
+        LineBlocks.emplace_back(New);
+        Block = New;
+        BlockSize = Size;
+        SectionStart = 0;
+    };
     auto NewLine = [&]() -> Line& {
-        if (PendingCount == Pending.size()) [[unlikely]]
-            Pending.resize(Pending.size() * 2);
-        return Pending[PendingCount++] = Line();
+        MakeRoom(1);
+        return Block[SectionStart + PendingCount++] = Line();
     };
     auto EndSection = [&] {
-        // A section met once that fills three quarters of the buffer takes the buffer itself:
-        // a copy of its lines costs more than the room left over, the more so as the C library
-        // copies blocks of kilobytes that are not aligned alike at 1.5 GB/s on this machine.
-        if (Cur->Lines.empty() && PendingCount >= 128 && PendingCount * 4 >= Pending.size() * 3) {
-            Pending.resize(PendingCount);
-            Cur->Lines = std::exchange(Pending, std::vector<Line>(256));
+        // A section met again adds its lines to what it has, and leaves the room to the next.
+        if (!PendingCount)
+            return;
+        if (Cur->Lines.empty()) {
+            Cur->Lines.Borrow(Block + SectionStart, PendingCount);
+            SectionStart += PendingCount;
         } else {
-            AppendLines(Cur->Lines, Pending.data(), PendingCount);
+            Cur->Lines.append(Block + SectionStart, PendingCount);
         }
         PendingCount = 0;
     };
@@ -1097,8 +1209,7 @@ void TMemIniFile::Data::Parse(TextBuffer Text, const std::string& Source,
         const size_t Bytes = std::min(Left, RunBlocks * 64);
         ReadRunOf(All.data() + LineStart, Bytes, Run);
         // Room for every line of the run, so that the loop below need not ask.
-        if (Pending.size() - PendingCount < Run.StopCount)
-            Pending.resize(std::max(Pending.size() * 2, PendingCount + Run.StopCount));
+        MakeRoom(Run.StopCount);
         const auto* const Base = reinterpret_cast<const unsigned char*>(All.data() + LineStart);
         const uint16_t* const Stops = Run.Stops;
         const size_t Count = Run.StopCount;
@@ -1107,7 +1218,7 @@ void TMemIniFile::Data::Parse(TextBuffer Text, const std::string& Source,
             // The usual lines, "key=value" inside a section with nothing to trim, no carriage
             // return at its end and no backslash before the "=", taken in a loop of their own
             // with what they change held in registers; OneLine reads them the same.
-            Line* Slot = Pending.data() + PendingCount;
+            Line* Slot = Block + SectionStart + PendingCount;
             Line* const FirstSlot = Slot;
             if (InSection)
                 for (; K + 1 < Count; K += 2) {
@@ -1673,7 +1784,7 @@ void TMemIniFile::EraseSection(std::string_view SectionName) {
     if (!Data::Exists(S))
         return;
     // Comments and unparsed lines stay where they are; only the data goes.
-    std::erase_if(S->Lines, [this](const Line& L) {
+    S->Lines.erase_if([this](const Line& L) {
         if (L.K != Kind::Key)
             return false;
         D->Release(L);
@@ -1692,7 +1803,7 @@ void TMemIniFile::DeleteKey(std::string_view SectionName, std::string_view Ident
     if (!Data::Exists(S) || D->FindKey(*S, Ident) < 0)
         return;
     const size_t Before = S->Lines.size();
-    std::erase_if(S->Lines, [&](const Line& L) {
+    S->Lines.erase_if([&](const Line& L) {
         if (L.K != Kind::Key || !D->KeyIs(L, Ident))
             return false;
         D->Release(L);

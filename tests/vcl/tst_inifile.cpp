@@ -475,6 +475,48 @@ private slots:
                  Str("[A]\n" + KeysOf("a", 0, 400) + KeysOf("a", 400, 600) + "[B]\nb=1\n" + Last));
     }
 
+    // Sections read one after another keep their lines side by side in the parse's memory,
+    // some across the blocks it writes them in; each changes on its own: a key added, one
+    // deleted, one rewritten, a section erased, and the section it was repeated in joined.
+    void neighbouringSectionsChangeApart() {
+        const int Sizes[] = {3, 300, 2, 150, 400, 1, 260};
+        std::vector<std::vector<std::string>> Model; // each section's lines as written back
+        std::string Text;
+        for (int S = 0; S < 7; ++S) {
+            auto& Lines = Model.emplace_back();
+            Lines.push_back("[S" + std::to_string(S) + "]");
+            for (int K = 0; K < Sizes[S]; ++K)
+                Lines.push_back("k" + std::to_string(K) + "=" + std::to_string(S * 1000 + K));
+            for (const auto& L : Lines)
+                Text += L + "\n";
+        }
+        Text += "[s1]\nlate=joins S1\n";
+        Model[1].push_back("late=joins S1");
+        TMemIniFile Ini("");
+        Ini.SetText(Text);
+
+        Ini.WriteString("S1", "added", "new");
+        Model[1].push_back("added=new");
+        Ini.DeleteKey("S2", "k0");
+        Model[2].erase(Model[2].begin() + 1);
+        Ini.WriteString("S3", "k5", "rewritten");
+        Model[3][6] = "k5=rewritten";
+        Ini.EraseSection("S4");
+        Model[4].clear();
+        Ini.WriteString("S5", "k0", "changed");
+        Model[5][1] = "k0=changed";
+        Ini.DeleteKey("S6", "k259");
+        Model[6].pop_back();
+        std::string Expected;
+        for (const auto& Lines : Model)
+            for (const auto& L : Lines)
+                Expected += L + "\n";
+        QCOMPARE(Ini.ToText(), Expected);
+        QCOMPARE(Keys(Ini, "S1").size(), 302);
+        QCOMPARE(Ini.ReadString("S6", "k258", ""), std::string("6258"));
+        QCOMPARE(Ini.ReadString("S0", "k2", ""), std::string("2"));
+    }
+
     // Readers that take the last of repeated keys must not see a stale value; keys nobody
     // touched stay as they were.
     void duplicateKeys() {
