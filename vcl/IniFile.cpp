@@ -447,8 +447,10 @@ struct TextBuffer {
 };
 
 // Byte-wise equality, in line: names are short, and a call to memcmp costs more than the
-// comparison itself.
-inline bool SameBytes(std::string_view A, std::string_view B) {
+// comparison itself. Forced, as are the section lookups that ReadString goes through: the
+// compiler's choice moved with the size of their callers, and a call more, which adds a tenth
+// to a ReadString, came and went with changes elsewhere in the file.
+__attribute__((always_inline)) inline bool SameBytes(std::string_view A, std::string_view B) {
     const size_t N = A.size();
     if (N != B.size())
         return false;
@@ -503,7 +505,7 @@ Line* AllocateLines(size_t N) {
 
 // A section's lines in file order. Those of a section the parse met once stay where it wrote
 // them, in a block the file keeps, after the lines of the sections before it: a copy of each
-// section's lines into memory of its own cost a sixth of the parse (the copy, the allocations,
+// section's lines into memory of its own cost an eighth of the parse (the copy, the allocations,
 // and the caches filled with lines twice). The section takes its lines into memory of its own
 // when it first grows; lines change and go in place.
 class LineList {
@@ -735,7 +737,7 @@ struct TMemIniFile::Data {
     std::string LastAsked;
     int LastFound = -1;
 
-    Section* FindSection(std::string_view Name) {
+    __attribute__((always_inline)) Section* FindSection(std::string_view Name) {
         if (LastFound >= 0 && SameBytes(Name, LastAsked))
             return &Sections[size_t(LastFound)];
         return LookUpSection(Name);
@@ -750,13 +752,13 @@ struct TMemIniFile::Data {
         LastFound = I;
         return &Sections[size_t(I)];
     }
-    const Section* FindSection(std::string_view Name) const {
+    __attribute__((always_inline)) const Section* FindSection(std::string_view Name) const {
         return const_cast<Data*>(this)->FindSection(Name);
     }
     static bool Exists(const Section* S) {
         return S && !S->Erased && (S->HasHeader || S->KeyCount > 0);
     }
-    const Section* Existing(std::string_view Name) const {
+    __attribute__((always_inline)) const Section* Existing(std::string_view Name) const {
         const Section* S = FindSection(Name);
         return Exists(S) ? S : nullptr;
     }
