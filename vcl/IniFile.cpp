@@ -152,11 +152,13 @@ struct LineScan {
     bool ValueEscape = false; // a backslash before "\\", "n" or "r" anywhere in it
 };
 
-// Where the line breaks, "=" and backslashes are in 64 bytes of text, one bit per byte. The
-// parser classifies each byte of the file once this way, a run of blocks at a time, and then
-// finds each line's end and first "=" from the bits instead of searching the text again.
+// Where the line breaks are in 64 bytes of text, and the stops: the breaks, "=" and
+// backslashes, one bit per byte. The parser classifies each byte of the file once this way, a
+// run of blocks at a time, and then finds each line's end and first "=" from the bits instead
+// of searching the text again. The kinds of stop are told apart by their bytes where a line
+// needs it: a mask for each would cost every block a mask more, for the few lines that ask.
 struct BlockBits {
-    uint64_t Breaks = 0, Eqs = 0, Slashes = 0;
+    uint64_t Breaks = 0, Stops = 0;
     uint64_t Escapes = 0; // backslashes before "\\", "n" or "r": escapes in a value
 };
 
@@ -179,11 +181,10 @@ inline size_t FirstBit(const uint64_t* Bits, size_t From, size_t To) {
 // The line the run ends in may leave its first stop at the end.
 constexpr size_t RunBlocks = 64;
 struct RunLines {
-    // Each kind of bit in a list of its own, one more, empty, where a search may look past the
-    // last block: a block's four words side by side would be written as one vector, put
-    // together from the masks at a cost higher than four stores.
-    uint64_t Breaks[RunBlocks + 1], Eqs[RunBlocks + 1], Slashes[RunBlocks + 1],
-        Escapes[RunBlocks + 1];
+    // The stops and the escapes, each kind in a list of its own, one more, empty, where a
+    // search may look past the last block: a block's words side by side would be written as
+    // one vector, put together from the masks at a cost higher than the stores.
+    uint64_t StopBits[RunBlocks + 1], Escapes[RunBlocks + 1];
     // Written four at a time whether or not there are four more: room for those past the end.
     uint16_t Stops[2 * RunBlocks * 64 + 8];
     size_t StopCount = 0;
@@ -243,11 +244,9 @@ template <bool Popcount> struct RunStops {
     uint64_t StartFromBefore = 1, Carry = 0, Escapes = 0; // the run starts a line
 
     __attribute__((always_inline)) void Take(const BlockBits& B, size_t W) {
-        Out.Breaks[W] = B.Breaks;
-        Out.Eqs[W] = B.Eqs;
-        Out.Slashes[W] = B.Slashes;
+        Out.StopBits[W] = B.Stops;
         Out.Escapes[W] = B.Escapes;
-        const uint64_t Stops = B.Breaks | B.Eqs | B.Slashes;
+        const uint64_t Stops = B.Stops;
         const uint64_t Starts = (B.Breaks << 1) | StartFromBefore;
         StartFromBefore = B.Breaks >> 63;
         AppendPositions<Popcount>((AddWithCarry(~Stops, Starts, Carry) & Stops) | B.Breaks,
@@ -255,7 +254,7 @@ template <bool Popcount> struct RunStops {
         Escapes |= B.Escapes;
     }
     __attribute__((always_inline)) void Finish(size_t Blocks) {
-        Out.Breaks[Blocks] = Out.Eqs[Blocks] = Out.Slashes[Blocks] = Out.Escapes[Blocks] = 0;
+        Out.StopBits[Blocks] = Out.Escapes[Blocks] = 0;
         Out.StopCount = Count;
         Out.AnyEscape = Escapes != 0;
     }
@@ -295,9 +294,11 @@ __attribute__((always_inline)) inline BlockBits ClassifySse2(const char* P) {
         const __m128i Escaped =
             _mm_or_si128(_mm_cmpeq_epi8(Next, Bs),
                          _mm_or_si128(_mm_cmpeq_epi8(Next, N), _mm_cmpeq_epi8(Next, R)));
-        Bits.Breaks |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(X, Nl)))) << K;
-        Bits.Eqs |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(X, Eq)))) << K;
-        Bits.Slashes |= uint64_t(unsigned(_mm_movemask_epi8(Slash))) << K;
+        const __m128i Break = _mm_cmpeq_epi8(X, Nl);
+        Bits.Breaks |= uint64_t(unsigned(_mm_movemask_epi8(Break))) << K;
+        Bits.Stops |= uint64_t(unsigned(_mm_movemask_epi8(
+                          _mm_or_si128(_mm_or_si128(Break, _mm_cmpeq_epi8(X, Eq)), Slash))))
+                      << K;
         Bits.Escapes |= uint64_t(unsigned(_mm_movemask_epi8(_mm_and_si128(Slash, Escaped)))) << K;
     }
     return Bits;
@@ -311,6 +312,9 @@ ZQ_AVX2 inline uint64_t Bits64(__m256i Lo, __m256i Hi) {
     return uint64_t(unsigned(_mm256_movemask_epi8(Lo))) |
            uint64_t(unsigned(_mm256_movemask_epi8(Hi))) << 32;
 }
+ZQ_AVX2 inline __m256i Any(__m256i A, __m256i B, __m256i C) {
+    return _mm256_or_si256(_mm256_or_si256(A, B), C);
+}
 ZQ_AVX2 inline __m256i Escaped(__m256i Next) {
     return _mm256_or_si256(_mm256_cmpeq_epi8(Next, _mm256_set1_epi8('\\')),
                            _mm256_or_si256(_mm256_cmpeq_epi8(Next, _mm256_set1_epi8('n')),
@@ -322,8 +326,10 @@ ZQ_AVX2 __attribute__((always_inline)) inline BlockBits ClassifyAvx2(const char*
                   Bs = _mm256_set1_epi8('\\');
     const __m256i Lo = Load32(P), Hi = Load32(P + 32);
     const __m256i SlashLo = _mm256_cmpeq_epi8(Lo, Bs), SlashHi = _mm256_cmpeq_epi8(Hi, Bs);
-    return {Bits64(_mm256_cmpeq_epi8(Lo, Nl), _mm256_cmpeq_epi8(Hi, Nl)),
-            Bits64(_mm256_cmpeq_epi8(Lo, Eq), _mm256_cmpeq_epi8(Hi, Eq)), Bits64(SlashLo, SlashHi),
+    const __m256i BreakLo = _mm256_cmpeq_epi8(Lo, Nl), BreakHi = _mm256_cmpeq_epi8(Hi, Nl);
+    return {Bits64(BreakLo, BreakHi),
+            Bits64(Any(BreakLo, _mm256_cmpeq_epi8(Lo, Eq), SlashLo),
+                   Any(BreakHi, _mm256_cmpeq_epi8(Hi, Eq), SlashHi)),
             Bits64(_mm256_and_si256(SlashLo, Escaped(Load32(P + 1))),
                    _mm256_and_si256(SlashHi, Escaped(Load32(P + 33))))};
 }
@@ -348,8 +354,7 @@ inline BlockBits ClassifyBytes(const char* P) {
     BlockBits R;
     for (int K = 0; K < 64; ++K) {
         R.Breaks |= uint64_t(P[K] == '\n') << K;
-        R.Eqs |= uint64_t(P[K] == '=') << K;
-        R.Slashes |= uint64_t(P[K] == '\\') << K;
+        R.Stops |= uint64_t(P[K] == '\n' || P[K] == '=' || P[K] == '\\') << K;
         R.Escapes |= uint64_t(P[K] == '\\' && IsEscapeChar(P[K + 1], Field::Value)) << K;
     }
     return R;
@@ -1185,18 +1190,25 @@ void TMemIniFile::Data::Parse(TextBuffer Text, const std::string& Source,
     size_t LineStart = TextStart;
     const ReadRunFunction ReadRunOf = ReadRun.load(std::memory_order_relaxed);
     RunLines Run;
-    // What OneLine needs of the line from From to End of the run: the bits tell.
-    const auto Facts = [&Run, &LineStart](size_t From, size_t End, size_t AbsoluteEnd) {
+    // What OneLine needs of the line from From to End of the run: the bits tell where its
+    // stops are, and their bytes which is which (the line holds no break before End).
+    const auto Facts = [&Run, &LineStart, &All](size_t From, size_t End, size_t AbsoluteEnd) {
         LineScan Scan;
         Scan.End = AbsoluteEnd;
-        if (const size_t Eq = FirstBit(Run.Eqs, From, End);
-            Eq != std::string_view::npos)
-            Scan.FirstEq = LineStart + Eq;
-        if (const size_t Slash = FirstBit(Run.Slashes, From, End);
-            Slash != std::string_view::npos) {
-            Scan.FirstSlash = LineStart + Slash;
-            Scan.ValueEscape =
-                FirstBit(Run.Escapes, Slash, End) != std::string_view::npos;
+        const char* const Base = All.data() + LineStart;
+        for (size_t Stop = FirstBit(Run.StopBits, From, End); Stop != std::string_view::npos;
+             Stop = FirstBit(Run.StopBits, Stop + 1, End)) {
+            if (Base[Stop] == '=') {
+                if (Scan.FirstEq == std::string_view::npos)
+                    Scan.FirstEq = LineStart + Stop;
+            } else if (Scan.FirstSlash == std::string_view::npos) {
+                Scan.FirstSlash = LineStart + Stop;
+                Scan.ValueEscape =
+                    FirstBit(Run.Escapes, Stop, End) != std::string_view::npos;
+            }
+            if (Scan.FirstEq != std::string_view::npos &&
+                Scan.FirstSlash != std::string_view::npos)
+                break;
         }
         return Scan;
     };
