@@ -749,8 +749,10 @@ struct TMemIniFile::Data {
     }
     // Kept apart, so that the check above stays small enough to sit in every caller.
     __attribute__((noinline)) Section* LookUpSection(std::string_view Name) {
-        const int I = SectionIndex.Find(
-            Name, [this](uint32_t P, std::string_view N) { return SameText(Sections[P].Name, N); });
+        // Sections are mostly asked for by the name they were listed under, letter for letter.
+        const int I = SectionIndex.Find(Name, [this](uint32_t P, std::string_view N) {
+            return SameBytes(Sections[P].Name, N) || SameText(Sections[P].Name, N);
+        });
         if (I < 0)
             return nullptr;
         LastAsked.assign(Name);
