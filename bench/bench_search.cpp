@@ -16,8 +16,15 @@
 //
 // The server notes each arrival on a thread of its own, as a real server in another process
 // would: work on the main thread after the request has left is not counted, work before it
-// is. Every search starts from a settled event loop (the typed query already painted) and
-// waits for its page to commit before the next.
+// is. Each search waits for its page to commit and to finish loading, and the next starts
+// 20 ms after the typed query was set, with the event loop waiting for events all that time: a
+// user's Enter comes long after the last page and all it set off are done, and the query's painting
+// is done too. Started at once from one pass of the loop, a search met what its kind's last page
+// still had going in the engine, which differed by kind: window / bare came out 0.90-0.92 in runs
+// that agreed (the bare view's last page cost it some 0.25 ms after setUrl, the window's none), and
+// 5 ms after the page's load 1.05, with the window's own work on the loaded page still to come
+// (it asks each loaded page for links to engine descriptions); after 20 or 50 ms, 1.003-1.019, and
+// setUrl alone 2-5 % below both, as it should be.
 //
 // The samples spread widely (the fastest tenth near 0.9 ms, a tail past 2 ms on a shared
 // machine), and the load moves over seconds: the medians of neighbouring turns of two kinds
@@ -29,13 +36,15 @@
 // on working on that for a while) took 20-40 % longer, whichever kind came before. With 1000
 // samples per kind and the turns shuffled over the whole run, the ratio moved by 5-8 % from run to
 // run; with 4500 in rounds, the ratio of all samples' medians by 4 % and the ratio within rounds by
-// 1 % (the run takes about two and a half minutes).
+// 1 %. With the settled start a round takes about 1.3 s, so a run has 200 rounds (2,000 samples
+// a kind, about four and a half minutes).
 #include "BenchSupport.h"
 #include "LoopbackArrivals.h"
 #include "QtStartup.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -65,7 +74,9 @@ using zqbench::TLoopback;
 // Searches per turn that are counted, and those before them that are not.
 constexpr int CSearchesPerTurn = 10;
 constexpr int CWarmUpSearches = 2;
-constexpr int CRounds = 450;
+constexpr int CRounds = 200;
+// How long the loop runs between setting a search's query and pressing Enter.
+constexpr auto CSettle = std::chrono::milliseconds(20);
 
 std::unique_ptr<TLoopback> Server;
 std::unique_ptr<TMemIniFile> SettingsFile;
@@ -84,6 +95,7 @@ struct TContender {
     QComboBox* Query = nullptr;
     std::function<void(const QString&)> Navigate;
     std::function<bool(const QString&)> Shows;
+    QUrl Loaded;                   // the address of the page that last finished loading
     zqbench::TRoundSamples Rounds; // seconds from Enter to the request, each round's turn's
 
     // Of all samples: a median that one slow request cannot move.
@@ -152,13 +164,16 @@ void AwaitUntil(const std::function<bool()>& Done) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-// What is already waiting is done before the clock starts: painting the query as typed, which
-// a user's typing has long done when Enter comes.
+// What is waiting or comes within CSettle is done before the clock starts: painting the query as
+// typed, and what the last page set off, which a user's typing has long seen done when Enter
+// comes.
 void Settle() {
-    QCoreApplication::processEvents();
+    bool Due = false;
+    QTimer::singleShot(CSettle, [&Due] { Due = true; });
+    AwaitUntil([&Due] { return Due; });
 }
 
-// One search from a settled loop to the page's commit; the time from Enter (or setUrl) to the
+// One search from a settled loop to its page's load; the time from Enter (or setUrl) to the
 // request's arrival.
 Clock::duration Search(const TContender& C) {
     const QByteArray Text = C.Kind + QByteArray::number(++Serial);
@@ -181,7 +196,7 @@ Clock::duration Search(const TContender& C) {
         QKeyEvent Release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(C.Query, &Release);
     }
-    AwaitUntil([&] { return C.Shows(Url); });
+    AwaitUntil([&] { return C.Shows(Url) && C.Loaded == QUrl(Url); });
     return Arrived - Start;
 }
 
@@ -308,6 +323,11 @@ int main(int argc, char** argv) {
     };
 
     Contenders = {&Zenquil, &Bare, &ControlOnly, &Reference};
+    for (TContender* C : Contenders) {
+        QWebEnginePage* Page = C->Window->findChild<QWebEngineView*>()->page();
+        QObject::connect(Page, &QWebEnginePage::loadFinished, Page,
+                         [C, Page](bool) { C->Loaded = Page->url(); });
+    }
     benchmark::RegisterBenchmark("EnterToRequest/rounds of window, bare, control, setUrl", Rounds)
         ->Iterations(CRounds)
         ->Repetitions(1)
