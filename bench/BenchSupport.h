@@ -4,9 +4,16 @@
 // random, so that the machine's changing load falls on every contender alike.
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,6 +57,164 @@ inline TRoundRatios RoundRatios(const TRoundSamples& X, const TRoundSamples& Y, 
     return {Median(std::move(InRounds)),
             (Median(SamplesOf(X, From, To)) - LessWhole) / Median(SamplesOf(Y, From, To))};
 }
+
+using Clock = std::chrono::steady_clock;
+
+// One row of a benchmark run in rounds (TRounds). A turn is a few counted iterations after one
+// that is not (the first after another row's finds the caches holding that row's data); a row
+// whose single iteration takes a turn's time or more, and so outlasts the effect of the load's
+// short spells on a few short ones, runs once a turn.
+struct TRoundRow {
+    TRoundRow(std::string Name, std::function<void()> Before, std::function<void()> Once,
+              std::function<const char*()> FaultFound)
+        : Name(std::move(Name)), Before(std::move(Before)), Once(std::move(Once)),
+          FaultFound(std::move(FaultFound)) {}
+    std::string Name;
+    std::function<void()> Before;            // ahead of each iteration, not timed; may be empty
+    std::function<void()> Once;              // one iteration
+    std::function<const char*()> FaultFound; // in the last iteration's result, or nullptr
+    int Counted = 1, WarmUp = 0;             // iterations of a turn
+    TRoundSamples Turns;                     // each round's counted iterations, seconds
+
+    double TimeOnce() const {
+        if (Before)
+            Before();
+        const Clock::time_point Start = Clock::now();
+        Once();
+        return std::chrono::duration<double>(Clock::now() - Start).count();
+    }
+    void Turn() {
+        for (int I = 0; I < WarmUp; ++I)
+            TimeOnce();
+        std::vector<double>& Times = Turns.emplace_back();
+        for (int I = 0; I < Counted; ++I)
+            Times.push_back(TimeOnce());
+    }
+    double MedianSeconds() const { return Median(SamplesOf(Turns)); }
+    // Fitted to the time an iteration takes, from one after one not counted.
+    void PlanTurn(double TurnSeconds) {
+        TimeOnce();
+        const double Seconds = TimeOnce();
+        Counted = Seconds >= TurnSeconds ? 1 : std::clamp(int(TurnSeconds / Seconds), 3, 15);
+        WarmUp = Seconds >= TurnSeconds ? 0 : 1;
+    }
+};
+
+// Rows run in rounds, every row once in each, in an order drawn afresh for each round: the load
+// of a shared machine moves over seconds, and rows run one after the other (or shuffled over the
+// whole run) meet different spells of it; a ratio read within each round (RoundRatios) compares
+// rows that met the same load.
+struct TRounds {
+    std::vector<TRoundRow> Rows;
+    int Count;                      // rounds in a run
+    double TurnSeconds = 0.005;     // what a turn of a short row is fitted to
+    std::vector<std::string> Asked; // texts one of which a row's name holds, or none for all
+    std::string DumpPath;           // where the rounds go when asked for
+    std::vector<double> Starts;     // each round's start, seconds from the first round's
+
+    explicit TRounds(int DefaultCount) : Count(DefaultCount) {}
+
+    // Takes --rounds=N, --rows=A,B,... (the rows whose names hold one of those texts),
+    // --turn-ms=T (what a short row's turn is fitted to) and --dump=FILE (each round's turns
+    // written there) out of the command line; the rest is for the library.
+    std::vector<char*> TakeFlags(int argc, char** argv) {
+        std::vector<char*> Rest;
+        for (int I = 0; I < argc; ++I) {
+            const std::string_view A = argv[I];
+            if (A.starts_with("--rounds=")) {
+                Count = std::max(1, std::atoi(argv[I] + 9));
+            } else if (A.starts_with("--turn-ms=")) {
+                TurnSeconds = std::max(0.0, std::atof(argv[I] + 10)) / 1e3;
+            } else if (A.starts_with("--dump=")) {
+                DumpPath = A.substr(7);
+            } else if (A.starts_with("--rows=")) {
+                std::string_view List = A.substr(7);
+                while (!List.empty()) {
+                    const size_t Comma = std::min(List.find(','), List.size());
+                    if (Comma)
+                        Asked.emplace_back(List.substr(0, Comma));
+                    List.remove_prefix(std::min(Comma + 1, List.size()));
+                }
+            } else {
+                Rest.push_back(argv[I]);
+            }
+        }
+        return Rest;
+    }
+    bool Wants(const std::string& Name) const {
+        return Asked.empty() || std::any_of(Asked.begin(), Asked.end(), [&](const auto& Text) {
+                   return Name.find(Text) != std::string::npos;
+               });
+    }
+    // The rounds as one benchmark of Count iterations, whose body calls Run; false, with a
+    // message, when no row is left to run.
+    template <class Body> bool Register(const std::string& Name, Body&& Run) {
+        if (Rows.empty()) {
+            std::fprintf(stderr, "no row's name holds any of the texts given with --rows\n");
+            return false;
+        }
+        benchmark::RegisterBenchmark(Name.c_str(), std::forward<Body>(Run))
+            ->Iterations(Count)
+            ->Repetitions(1)
+            ->Unit(benchmark::kMillisecond);
+        return true;
+    }
+
+    // As many rounds as State has iterations; each row's median time becomes a counter
+    // ("NAME_ms"). False, with State's error set, when a row's last result is wrong.
+    bool Run(benchmark::State& State) {
+        for (TRoundRow& R : Rows) {
+            R.Turns.clear();
+            R.PlanTurn(TurnSeconds);
+        }
+        std::mt19937 Random(std::random_device{}());
+        std::vector<TRoundRow*> Order;
+        for (TRoundRow& R : Rows)
+            Order.push_back(&R);
+        Starts.clear();
+        const Clock::time_point First = Clock::now();
+        for (auto _ : State) {
+            Starts.push_back(std::chrono::duration<double>(Clock::now() - First).count());
+            std::shuffle(Order.begin(), Order.end(), Random);
+            for (TRoundRow* R : Order)
+                R->Turn();
+        }
+        for (const TRoundRow& R : Rows) {
+            if (const char* Fault = R.FaultFound ? R.FaultFound() : nullptr) {
+                State.SkipWithError((R.Name + ": " + Fault).c_str());
+                return false;
+            }
+            State.counters[R.Name + "_ms"] = R.MedianSeconds() * 1e3;
+        }
+        return true;
+    }
+    // The row of that name that ran, or nullptr.
+    const TRoundRow* Find(const std::string& Name) const {
+        for (const TRoundRow& R : Rows)
+            if (R.Name == Name && !R.Turns.empty())
+                return &R;
+        return nullptr;
+    }
+    // Each round's start and every row's turn (its median, ms), one line a round, for a look at
+    // how the load moved; when --dump asked for it.
+    void Dump() const {
+        if (DumpPath.empty())
+            return;
+        std::ofstream Out(DumpPath);
+        Out << "round,start_s";
+        for (const TRoundRow& R : Rows)
+            Out << "," << R.Name;
+        Out << "\n";
+        for (size_t Round = 0; Round < Starts.size(); ++Round) {
+            Out << Round << "," << Starts[Round];
+            for (const TRoundRow& R : Rows)
+                Out << "," << Median(R.Turns[Round]) * 1e3;
+            Out << "\n";
+        }
+        if (!Out)
+            std::fprintf(stderr, "could not write %s\n", DumpPath.c_str());
+    }
+};
 
 // A benchmark that times itself (SetIterationTime), in milliseconds: Repetitions runs of
 // Iterations each, which RunInterleaved mixes with the other contenders' runs.

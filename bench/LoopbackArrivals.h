@@ -6,6 +6,7 @@
 // when the request reaches the socket, not when the benchmark's main thread (which is also the
 // browser's) gets round to it, so work that a contender does on the main thread after the
 // request has gone out is not counted against it, and work before counts as it should.
+#include "BenchSupport.h"
 #include <QAbstractEventDispatcher>
 #include <QByteArray>
 #include <QCoreApplication>
@@ -28,8 +29,6 @@
 #include <vector>
 
 namespace zqbench {
-
-using Clock = std::chrono::steady_clock;
 
 // Notes when each request target arrives, and answers with a small page.
 class TLoopback {

@@ -14,19 +14,18 @@
 // (each key copied into a slot made before the clock runs, the value bytes counted) is the
 // same for every row.
 // The rows run in rounds, each row once a round in an order drawn afresh, and the summary reads
-// each ratio within the rounds (see Row below); the rows' medians over the whole run are
-// printed beside it.
-// The floor is what every reader must do at least: read the file and split it into lines.
-// The owned-strings row is what the calls that return strings add to that for any reader:
-// each key and value built as a string of its own.
-// The all-keys target, at most 2.5 times the floor, is read on the ForEachEntry row: it is the
-// call a caller that wants a whole section makes (the engine store does), and it does all the
-// work the other rows do (the whole file parsed, every section, each key once letter case
-// aside, every value as ReadString reads it); what it leaves out, a string for each key and
-// value, is what its caller does not ask for. The other row and the owned strings show what
-// asking for them costs. The floor hands its lines to no caller, so the target compares it
-// with the reader's own time: the row's time less the caller's record, which a row of its own
-// measures alone in the same rounds (about as long as a quarter of the reader's).
+// each ratio within the rounds (see TRounds in BenchSupport.h); the rows' medians over the whole
+// run are printed beside it. The floor is what every reader must do at least: read the file and
+// split it into lines. The owned-strings row is what the calls that return strings add to that for
+// any reader: each key and value built as a string of its own. The all-keys target, at most 2.5
+// times the floor, is read on the ForEachEntry row: it is the call a caller that wants a whole
+// section makes (the engine store does), and it does all the work the other rows do (the whole file
+// parsed, every section, each key once letter case aside, every value as ReadString reads it); what
+// it leaves out, a string for each key and value, is what its caller does not ask for. The other
+// row and the owned strings show what asking for them costs. The floor hands its lines to no
+// caller, so the target compares it with the reader's own time: the row's time less the caller's
+// record, which a row of its own measures alone in the same rounds (about as long as a quarter of
+// the reader's).
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION // compiled here, with the same options as the rest
 #include <QSettings>
@@ -454,56 +453,11 @@ struct CallerRecordAlone {
     }
 };
 
-// The rows run in rounds, every row once in each, in an order drawn afresh for each round: the
-// load of a shared machine moves over seconds, and rows run one after the other (or shuffled
-// over the whole run) meet different spells of it; the summary's ratios are read within each
-// round, where both rows met the same load. A turn is a few counted iterations after one that
-// is not (the first after another row's finds the caches holding that row's data), and its
-// figure is their median; a row of 5 ms or more, whose single iteration outlasts such spells'
-// effect on a few short ones, runs once a turn.
-using Clock = std::chrono::steady_clock;
+// The rows run in rounds (see TRounds); the summary reads each ratio within the rounds.
+using zqbench::TRoundRow;
+zqbench::TRounds RowRounds(150);
 
-struct Row {
-    Row(std::string Name, std::function<void()> Before, std::function<void()> Once,
-        std::function<const char*()> FaultFound)
-        : Name(std::move(Name)), Before(std::move(Before)), Once(std::move(Once)),
-          FaultFound(std::move(FaultFound)) {}
-    std::string Name;
-    std::function<void()> Before;            // ahead of each iteration, not timed; may be empty
-    std::function<void()> Once;              // one iteration
-    std::function<const char*()> FaultFound; // in the last iteration's result, or nullptr
-    int Counted = 1, WarmUp = 0;             // iterations of a turn
-    zqbench::TRoundSamples Turns;            // each round's counted iterations, seconds
-
-    double TimeOnce() const {
-        if (Before)
-            Before();
-        const Clock::time_point Start = Clock::now();
-        Once();
-        return std::chrono::duration<double>(Clock::now() - Start).count();
-    }
-    void Turn() {
-        for (int I = 0; I < WarmUp; ++I)
-            TimeOnce();
-        std::vector<double>& Times = Turns.emplace_back();
-        for (int I = 0; I < Counted; ++I)
-            Times.push_back(TimeOnce());
-    }
-    double MedianSeconds() const { return zqbench::Median(zqbench::SamplesOf(Turns)); }
-    // Fitted to the time an iteration takes, from one after one not counted.
-    void PlanTurns() {
-        TimeOnce();
-        const double Seconds = TimeOnce();
-        constexpr double TurnSeconds = 0.005;
-        Counted = Seconds >= TurnSeconds ? 1 : std::clamp(int(TurnSeconds / Seconds), 3, 15);
-        WarmUp = Seconds >= TurnSeconds ? 0 : 1;
-    }
-};
-
-std::vector<Row> Rows;
-int RoundCount = 150;
-
-void MakeRows(const std::vector<std::string>& Wanted) {
+void MakeRows() {
     using Reader = void (*)(Work, Record&);
     const std::pair<const char*, Reader> Readers[] = {
         {"TMemIniFile", ReadTMemIniFile},
@@ -513,11 +467,7 @@ void MakeRows(const std::vector<std::string>& Wanted) {
         {"SimpleIni", ReadSimpleIni},
         {"QSettings", ReadQSettings},
     };
-    const auto Want = [&](const std::string& Name) {
-        return Wanted.empty() || std::any_of(Wanted.begin(), Wanted.end(), [&](const auto& W) {
-                   return Name.find(W) != std::string::npos;
-               });
-    };
+    const auto Want = [](const std::string& Name) { return RowRounds.Wants(Name); };
     for (const auto& [Reader, Read] : Readers)
         for (const auto& [Suffix, W] :
              {std::pair{"/section", Work::Section}, std::pair{"/all_keys", Work::AllKeys}}) {
@@ -526,81 +476,50 @@ void MakeRows(const std::vector<std::string>& Wanted) {
                 continue;
             auto R = std::make_shared<Record>();
             const bool Ordered = std::string_view(Reader) != "QSettings";
-            Rows.emplace_back(
+            RowRounds.Rows.emplace_back(
                 Name, Ordered ? std::function<void()>() : std::function<void()>(TouchFile),
                 [Read = Read, W = W, R] { Read(W, *R); },
                 [W = W, R, Ordered] { return Fault(W, *R, Ordered); });
         }
     if (Want("Floor_ReadAndSplitLines")) {
         auto Lines = std::make_shared<size_t>(0);
-        Rows.emplace_back(
+        RowRounds.Rows.emplace_back(
             "Floor_ReadAndSplitLines", nullptr, [Lines] { *Lines = ReadAndSplitLines(); },
             [Lines]() -> const char* { return *Lines < File().Keys ? "lines lost" : nullptr; });
     }
     if (Want("CallerRecord/all_keys")) {
         auto Alone = std::make_shared<const CallerRecordAlone>();
         auto R = std::make_shared<Record>();
-        Rows.emplace_back(
+        RowRounds.Rows.emplace_back(
             "CallerRecord/all_keys", nullptr, [Alone, R] { Alone->Keep(*R); },
             [R]() -> const char* { return R->Count == File().Keys ? nullptr : "keys lost"; });
     }
     if (Want("OwnedStrings/all_keys")) {
         auto Strings = std::make_shared<const OwnedStrings>();
         auto R = std::make_shared<Record>();
-        Rows.emplace_back(
+        RowRounds.Rows.emplace_back(
             "OwnedStrings/all_keys", nullptr, [Strings, R] { Strings->Build(*R); },
             [R] { return Fault(Work::AllKeys, *R, true); });
     }
-}
-
-void Rounds(benchmark::State& State) {
-    for (Row& R : Rows) {
-        R.Turns.clear();
-        R.PlanTurns();
-    }
-    std::mt19937 Random(std::random_device{}());
-    std::vector<Row*> Order;
-    for (Row& R : Rows)
-        Order.push_back(&R);
-    for (auto _ : State) {
-        std::shuffle(Order.begin(), Order.end(), Random);
-        for (Row* R : Order)
-            R->Turn();
-    }
-    for (const Row& R : Rows) {
-        if (const char* Fault = R.FaultFound()) {
-            State.SkipWithError((R.Name + ": " + Fault).c_str());
-            return;
-        }
-        State.counters[R.Name + "_ms"] = R.MedianSeconds() * 1e3;
-    }
-    State.counters["file_bytes"] = double(File().Bytes);
-}
-
-const Row* Find(const std::string& Name) {
-    for (const Row& R : Rows)
-        if (R.Name == Name && !R.Turns.empty())
-            return &R;
-    return nullptr;
 }
 
 // How many times as fast TMemIniFile is than each other reader, for both kinds of work, and
 // TMemIniFile's time as a multiple of the floor; ratios within each round, with the ratio of
 // the whole run's medians in brackets.
 void PrintSummary() {
-    const Row* Floor = Find("Floor_ReadAndSplitLines");
-    const Row* Strings = Find("OwnedStrings/all_keys");
-    const Row* Caller = Find("CallerRecord/all_keys");
+    const TRoundRow* Floor = RowRounds.Find("Floor_ReadAndSplitLines");
+    const TRoundRow* Strings = RowRounds.Find("OwnedStrings/all_keys");
+    const TRoundRow* Caller = RowRounds.Find("CallerRecord/all_keys");
     if (Floor)
         std::printf("\n%zu rounds; ratios are the median over the rounds of the ratio within "
                     "each round (ratio of the whole run's medians)\n",
                     Floor->Turns.size());
     using zqbench::RoundRatios;
-    const auto Ms = [](const Row& R) { return R.MedianSeconds() * 1e3; };
+    const auto Ms = [](const TRoundRow& R) { return R.MedianSeconds() * 1e3; };
     const char* const Others[] = {"PlainStdStringParser", "Libinih", "SimpleIni", "QSettings"};
     for (const std::string W : {"section", "all_keys"}) {
-        const Row* Owned = Find("TMemIniFile/" + W);
-        const Row* Views = Find("TMemIniFile_ForEachEntry/" + W);
+        const TRoundRow* Owned = RowRounds.Find("TMemIniFile/" + W);
+        const TRoundRow* Views = RowRounds.Find("TMemIniFile_ForEachEntry/" + W);
         if (!Owned && !Views)
             continue;
         std::printf("\n%s:", W.c_str());
@@ -610,7 +529,7 @@ void PrintSummary() {
         // The target is read on the reader's own time: the floor hands its lines to nobody,
         // so the caller's record, the same in every row, is taken out of the row within each
         // round where it was measured alone.
-        const auto Line = [&](const char* How, const Row& R, const Row* Record) {
+        const auto Line = [&](const char* How, const TRoundRow& R, const TRoundRow* Record) {
             std::printf("  TMemIniFile, %-25s %7.3f ms", How, Ms(R));
             if (Floor) {
                 const zqbench::TRoundRatios F = RoundRatios(R.Turns, Floor->Turns);
@@ -642,7 +561,7 @@ void PrintSummary() {
             continue;
         std::printf("  how many times as long as TMemIniFile      (strings)         (views)\n");
         for (const char* Other : Others)
-            if (const Row* O = Find(std::string(Other) + "/" + W)) {
+            if (const TRoundRow* O = RowRounds.Find(std::string(Other) + "/" + W)) {
                 const zqbench::TRoundRatios S = RoundRatios(O->Turns, Owned->Turns),
                                             V = RoundRatios(O->Turns, Views->Turns);
                 std::printf("    %-34s %7.2f (%6.2f) %7.2f (%6.2f)%s\n", Other, S.InRounds, S.Whole,
@@ -698,38 +617,18 @@ BENCHMARK(BM_TMemIniFile_SaveEngines)
 
 } // namespace
 
-// Beside the library's flags: --rounds=N (150 unless given), and --rows=A,B,... to run only the
-// rows whose names hold one of those texts.
+// Beside the library's flags, those of TRounds::TakeFlags (150 rounds unless --rounds says).
 int main(int argc, char** argv) {
-    std::vector<char*> Args;
-    std::vector<std::string> Wanted;
-    for (int I = 0; I < argc; ++I) {
-        const std::string_view A = argv[I];
-        if (A.starts_with("--rounds=")) {
-            RoundCount = std::max(1, std::atoi(argv[I] + 9));
-        } else if (A.starts_with("--rows=")) {
-            std::string_view List = A.substr(7);
-            while (!List.empty()) {
-                const size_t Comma = std::min(List.find(','), List.size());
-                if (Comma)
-                    Wanted.emplace_back(List.substr(0, Comma));
-                List.remove_prefix(std::min(Comma + 1, List.size()));
-            }
-        } else {
-            Args.push_back(argv[I]);
-        }
-    }
-    MakeRows(Wanted);
-    if (Rows.empty()) {
-        std::fprintf(stderr, "no row's name holds any of the texts given with --rows\n");
+    std::vector<char*> Args = RowRounds.TakeFlags(argc, argv);
+    MakeRows();
+    if (!RowRounds.Register("Readers/rounds of every row", [](benchmark::State& State) {
+            if (RowRounds.Run(State))
+                State.counters["file_bytes"] = double(File().Bytes);
+        }))
         return 1;
-    }
-    benchmark::RegisterBenchmark("Readers/rounds of every row", Rounds)
-        ->Iterations(RoundCount)
-        ->Repetitions(1)
-        ->Unit(benchmark::kMillisecond);
     if (zqbench::RunInterleaved(int(Args.size()), Args.data()))
         return 1;
     PrintSummary();
+    RowRounds.Dump();
     return 0;
 }
