@@ -1,14 +1,22 @@
-// Loading the engine list from a settings file on disk, read afresh in each round as the IDE
+// Loading the engine list from a settings file on disk, read afresh in each load as the IDE
 // reads it at start, from 1,000 to 104,000 engines (the largest public shortcut lists are
 // about 13,000), into the same list again and into a new one; and saving it into a settings
 // file in memory. The summary gives each load's cost per engine against its cost at 1,000: a
-// load that grows faster than the list shows there.
+// load that grows faster than the list shows there (target: at most 1.3 at 104,000).
+//
+// The loads run in rounds, every size once a round in an order drawn afresh (see TRounds in
+// BenchSupport.h), and the ratio is read within each round, where both sizes met the same load
+// of the machine. Run one after the other for half a second each, as they once were, the sizes
+// met different states of a shared machine, whose memory-heavy spells last tens of seconds: the
+// ratio at 104,000 moved from 1.31 to 1.56 and once 2.03 between runs of the same code.
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "BenchSupport.h"
 
@@ -78,36 +86,49 @@ void LoadFromDisk(const TStoredEngines& Stored, TStringList& List) {
     GSettings = nullptr;
 }
 
-void CountEngines(benchmark::State& State, const TStringList& List) {
-    const int N = int(State.range(0));
-    if (List.Count() != N)
-        State.SkipWithError("the engines did not come back");
-    State.SetComplexityN(N);
-    State.SetItemsProcessed(int64_t(State.iterations()) * N);
+// The sizes each load runs at, and the one the others are read against.
+constexpr int CSizes[] = {1000, 4000, 13000, 52000, 104000};
+constexpr int CNewListSizes[] = {1000, 104000};
+constexpr int CBaseSize = 1000;
+
+// Every load a row of the rounds: into the same list again, as the window loads after the
+// engines were configured, and into a list made for each load, as the window loads when it
+// opens (the list goes outside the timing, as the window's goes long after).
+zqbench::TRounds Loads(200);
+
+std::string RowName(const char* Kind, int N) {
+    return std::string(Kind) + "/" + std::to_string(N);
 }
 
-// Each round loads the same list again, as the window does after the engines were configured.
-void Load(benchmark::State& State) {
-    const TStoredEngines Stored(int(State.range(0)));
-    TStringList List;
-    for (auto _ : State)
-        LoadFromDisk(Stored, List);
-    CountEngines(State, List);
-}
-
-// Each round loads a list made for it, as the window does when it opens; the list goes
-// outside the timing, as the window's goes long after.
-void LoadIntoNewList(benchmark::State& State) {
-    const TStoredEngines Stored(int(State.range(0)));
-    std::unique_ptr<TStringList> Last;
-    for (auto _ : State) {
-        auto List = std::make_unique<TStringList>();
-        LoadFromDisk(Stored, *List);
-        State.PauseTiming();
-        Last = std::move(List);
-        State.ResumeTiming();
+void MakeLoads() {
+    for (const int N : CSizes) {
+        if (!Loads.Wants(RowName("Load", N)))
+            continue;
+        auto Stored = std::make_shared<const TStoredEngines>(N);
+        auto List = std::make_shared<TStringList>();
+        Loads.Rows.emplace_back(
+            RowName("Load", N), nullptr, [Stored, List] { LoadFromDisk(*Stored, *List); },
+            [List, N]() -> const char* {
+                return List->Count() == N ? nullptr : "the engines did not come back";
+            });
     }
-    CountEngines(State, *Last);
+    for (const int N : CNewListSizes) {
+        if (!Loads.Wants(RowName("LoadIntoNewList", N)))
+            continue;
+        auto Stored = std::make_shared<const TStoredEngines>(N);
+        auto List = std::make_shared<std::unique_ptr<TStringList>>();
+        auto Last = std::make_shared<std::unique_ptr<TStringList>>();
+        // The last load's list goes before the clock runs, the one before it with it.
+        Loads.Rows.emplace_back(
+            RowName("LoadIntoNewList", N), [List, Last] { *Last = std::move(*List); },
+            [Stored, List] {
+                *List = std::make_unique<TStringList>();
+                LoadFromDisk(*Stored, **List);
+            },
+            [List, N]() -> const char* {
+                return (*List)->Count() == N ? nullptr : "the engines did not come back";
+            });
+    }
 }
 
 void Save(benchmark::State& State) {
@@ -120,56 +141,37 @@ void Save(benchmark::State& State) {
     State.SetItemsProcessed(int64_t(State.iterations()) * N);
 }
 
-// Each load's cost per engine at each size, and as a multiple of its cost at 1,000 engines.
-class TPerEngineReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& Runs) override {
-        for (const Run& R : Runs) {
-            const std::string Name = R.run_name.str(); // "Load/1000"
-            const size_t Slash = Name.find('/');
-            const std::string Row = Name.substr(0, Slash);
-            if (R.error_occurred || Slash == std::string::npos || Row.rfind("Load", 0) != 0 ||
-                !(R.run_type == Run::RT_Iteration || R.aggregate_name == "median"))
+// Each load's cost per engine at each size, and as a multiple of its cost at 1,000 engines
+// within each round (in brackets, the ratio of the whole run's medians).
+void PrintSummary() {
+    std::printf("\n%zu rounds; ratios are the median over the rounds of the ratio within each "
+                "round (ratio of the whole run's medians)\n",
+                Loads.Starts.size());
+    for (const char* Kind : {"Load", "LoadIntoNewList"}) {
+        const zqbench::TRoundRow* Base = Loads.Find(RowName(Kind, CBaseSize));
+        if (!Base)
+            continue;
+        std::printf("\n%s from disk, per engine:\n",
+                    std::string_view(Kind) == "Load" ? "Load" : "Load (a list made for each load)");
+        for (const zqbench::TRoundRow& R : Loads.Rows) {
+            if (R.Name.rfind(std::string(Kind) + "/", 0) != 0)
                 continue;
-            const int N = std::stoi(Name.substr(Slash + 1));
-            FNsPerEngine[Row][N] =
-                R.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(R.time_unit) / N;
-        }
-        ConsoleReporter::ReportRuns(Runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const auto& [Row, Sizes] : FNsPerEngine) {
-            const auto Base = Sizes.find(1000);
-            if (Base == Sizes.end())
-                continue;
-            std::printf("\n%s from disk, per engine:\n",
-                        Row == "Load" ? "Load" : (Row + " (a list made for each load)").c_str());
-            for (const auto& [N, Ns] : Sizes)
-                std::printf("  %7d engines  %8.1f ns  %5.2f times the cost at 1,000\n", N, Ns,
-                            Ns / Base->second);
+            const int N = std::atoi(R.Name.c_str() + std::string_view(Kind).size() + 1);
+            const zqbench::TRoundRatios Ratio = zqbench::RoundRatios(R.Turns, Base->Turns);
+            const double PerBase = double(CBaseSize) / N;
+            std::printf("  %7d engines  %8.1f ns  %5.2f (%.2f) times the cost at 1,000%s\n", N,
+                        R.MedianSeconds() * 1e9 / N, Ratio.InRounds * PerBase,
+                        Ratio.Whole * PerBase,
+                        std::string_view(Kind) == "Load" && N == 104000
+                            ? (Ratio.InRounds * PerBase <= 1.3 ? "  (target: at most 1.3, met)"
+                                                               : "  (target: at most 1.3, OVER)")
+                            : "");
         }
     }
-
-private:
-    std::map<std::string, std::map<int, double>> FNsPerEngine;
-};
+}
 
 } // namespace
 
-BENCHMARK(Load)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Arg(13000)
-    ->Arg(52000)
-    ->Arg(104000)
-    ->Unit(benchmark::kMicrosecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(LoadIntoNewList)
-    ->Arg(1000)
-    ->Arg(104000)
-    ->Unit(benchmark::kMicrosecond)
-    ->Complexity(benchmark::oN);
 BENCHMARK(Save)
     ->Arg(10)
     ->Arg(100)
@@ -178,7 +180,16 @@ BENCHMARK(Save)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
 
+// Beside the library's flags, those of TRounds::TakeFlags (200 rounds unless --rounds says).
 int main(int argc, char** argv) {
-    TPerEngineReporter Reporter;
-    return zqbench::RunInterleaved(argc, argv, &Reporter);
+    std::vector<char*> Args = Loads.TakeFlags(argc, argv);
+    MakeLoads();
+    if (!Loads.Register("Loads/rounds of every size",
+                        [](benchmark::State& State) { Loads.Run(State); }))
+        return 1;
+    if (zqbench::RunInterleaved(int(Args.size()), Args.data()))
+        return 1;
+    PrintSummary();
+    Loads.Dump();
+    return 0;
 }
