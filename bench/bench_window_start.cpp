@@ -216,7 +216,7 @@ void PrintRatios() {
                 "web engine loaded by then); PSS window %.1f MB, bare %.1f MB\n",
                 Samples["zenquil"].size(), ZT, BT, ZI, BI, ZM, BM);
     std::printf("ratios (window / bare): time from exec %.3f, from the application object %.3f, "
-                "memory %.3f\n",
+                "memory %.3f (no target is set for these; they are read for reference)\n",
                 ZT / BT, ZI / BI, ZM / BM);
 }
 
