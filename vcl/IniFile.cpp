@@ -16,7 +16,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <new>
-#include <random>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
@@ -1495,12 +1495,17 @@ void WriteFileAtomically(const std::string& Path, std::string_view Text) {
     if (HaveOld && St.st_size == off_t(Text.size()) && HoldsExactly(Target, St, Text))
         return;
 
-    std::random_device Rd;
     std::string Temp;
     int Fd = -1;
     for (int Attempt = 0; Attempt < 100 && Fd < 0; ++Attempt) {
+        // From the kernel, as Qt already asks it: std::random_device is code of the C++ runtime
+        // that nothing else at exit runs, and the first save of a run made it resident (64 KB).
+        // O_EXCL keeps the name unique; the number only makes a clash unlikely.
+        unsigned Number = 0;
+        if (::getrandom(&Number, sizeof Number, GRND_NONBLOCK) != ssize_t(sizeof Number))
+            Number = unsigned(::getpid()) * 2654435761u + unsigned(Attempt) * 40503u;
         char Suffix[16];
-        std::snprintf(Suffix, sizeof Suffix, ".%08x~", unsigned(Rd()));
+        std::snprintf(Suffix, sizeof Suffix, ".%08x~", Number);
         Temp = Target + Suffix;
         Fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (Fd < 0 && errno != EEXIST)
