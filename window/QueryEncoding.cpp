@@ -92,6 +92,13 @@ char* WriteBytes(const Byte* In, const Byte* End, char* Out) {
 }
 
 #if ZQ_X86
+// The same up to the first zero byte, for the shortest queries.
+char* WriteBytesToZero(const Byte* In, const Byte* End, char* Out) {
+    for (; In != End && *In; ++In)
+        Put(*In, Out);
+    return Out;
+}
+
 // ---- SSE2, which every x86-64 processor has
 
 // Bytes of X within [Lo, Hi], through the signed compare that SSE2 has.
@@ -218,25 +225,44 @@ constexpr TEscapeRows CEscapeRows = MakeEscapeRows();
 
 #define ZQ_AVX2 __attribute__((target("avx2,popcnt")))
 
-// The vector constants of the block loops, made once before a loop. Made where they were
-// used, GCC made several of them anew at every block (three instructions each) rather than
-// keep them; hidden from it as values, they stay in registers or are read back as operands.
+// The vector constants of the block loops, read from a table once before a loop. Known to
+// GCC as constants, each was built in three instructions, several of them anew at every block,
+// and all of them before the first block of even a short query; read through a pointer that
+// GCC cannot see through, they are loads, kept in registers or read again as operands.
 struct TVectors {
     __m256i Nibble, LowClasses, HighClasses, SpaceClass, SpaceToPlus, HexDigits, Percent;
 };
 
-ZQ_AVX2 ZQ_INLINE __m256i Twice(const void* Sixteen) {
-    return _mm256_broadcastsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(Sixteen)));
+struct TVectorTable {
+    alignas(32) Byte Nibble[32], LowClasses[32], HighClasses[32], SpaceClass[32],
+        SpaceToPlus[32], HexDigits[32], Percent[32];
+};
+
+constexpr TVectorTable MakeVectorTable() {
+    TVectorTable T{};
+    for (size_t I = 0; I < 32; ++I) {
+        T.Nibble[I] = 0x0F;
+        T.LowClasses[I] = CLow[I % 16];
+        T.HighClasses[I] = CHigh[I % 16];
+        T.SpaceClass[I] = 0x40;
+        T.SpaceToPlus[I] = '+' - ' ';
+        T.HexDigits[I] = Byte(CHexDigits[I % 16]);
+        T.Percent[I] = '%';
+    }
+    return T;
+}
+constexpr TVectorTable CVectorTable = MakeVectorTable();
+
+ZQ_AVX2 ZQ_INLINE __m256i Load32(const void* P) {
+    return _mm256_load_si256(static_cast<const __m256i*>(P));
 }
 
 ZQ_AVX2 ZQ_INLINE TVectors MakeVectors() {
-    TVectors V{_mm256_set1_epi8(0x0F), Twice(CLow.data()),          Twice(CHigh),
-               _mm256_set1_epi8(0x40), _mm256_set1_epi8('+' - ' '), Twice(CHexDigits),
-               _mm256_set1_epi8('%')};
-    asm(""
-        : "+x"(V.Nibble), "+x"(V.LowClasses), "+x"(V.HighClasses), "+x"(V.SpaceClass),
-          "+x"(V.SpaceToPlus), "+x"(V.HexDigits), "+x"(V.Percent));
-    return V;
+    const TVectorTable* T = &CVectorTable;
+    asm("" : "+r"(T));
+    return {Load32(T->Nibble),     Load32(T->LowClasses),  Load32(T->HighClasses),
+            Load32(T->SpaceClass), Load32(T->SpaceToPlus), Load32(T->HexDigits),
+            Load32(T->Percent)};
 }
 
 struct TClasses {
@@ -261,10 +287,7 @@ struct TMeasure {
     size_t Encoded() const { return Length + 2 * Escaped; }
 };
 
-// Queries of up to this many bytes are not measured but written into a buffer on the stack.
-constexpr size_t CShortQuery = 512;
-
-// For queries longer than CShortQuery.
+// For long queries, which are not written on the stack.
 ZQ_AVX2 TMeasure MeasureAvx2(const Byte* In, size_t Size) {
     const TVectors V = MakeVectors();
     TMeasure M;
@@ -317,10 +340,6 @@ ZQ_AVX2 TMeasure MeasureAvx2(const Byte* In, size_t Size) {
     return M;
 }
 
-ZQ_AVX2 ZQ_INLINE __m256i Load32(const void* P) {
-    return _mm256_load_si256(static_cast<const __m256i*>(P));
-}
-
 ZQ_AVX2 ZQ_INLINE void Digits(__m256i X, const TVectors& V, __m256i& HighDigit, __m256i& LowDigit) {
     HighDigit =
         _mm256_shuffle_epi8(V.HexDigits, _mm256_and_si256(_mm256_srli_epi16(X, 4), V.Nibble));
@@ -334,10 +353,21 @@ struct TPlace {
     char* Out;
 };
 
+// The writers below come in two kinds: one for a query whose end is known (a long one, which
+// is measured first), and one for a short query, which stops at the first zero byte of the
+// blocks it reads. A zero byte is in no class and so escaped: only blocks with escapes are
+// looked at for it, and a short query needs no pass of its own to find its end.
+
+// 0xFF for each zero byte of X.
+ZQ_AVX2 ZQ_INLINE unsigned ZerosAvx2(__m256i X) {
+    return unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(X, _mm256_setzero_si256())));
+}
+
 // A run of all-escaped blocks from In, which is one, while a whole block follows; returns
 // where the run ends. Each block is three rows of each half, then the rows put in order for
 // three full-width stores. Not inlined: its nine constants would take the registers that the
 // classification's constants need in the block loop, which then rebuilt them at every block.
+template <bool ToFirstZero>
 ZQ_AVX2 __attribute__((noinline)) TPlace WriteEscapedRunAvx2(const Byte* In, const Byte* End,
                                                              char* Out) {
     const TVectors V = MakeVectors();
@@ -361,7 +391,8 @@ ZQ_AVX2 __attribute__((noinline)) TPlace WriteEscapedRunAvx2(const Byte* In, con
         if (End - In < 32)
             break;
         X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In));
-    } while (_mm256_movemask_epi8(ClassifyAvx2(X, V).Escaped) == -1);
+    } while (_mm256_movemask_epi8(ClassifyAvx2(X, V).Escaped) == -1 &&
+             !(ToFirstZero && ZerosAvx2(X)));
     return {In, Out};
 }
 
@@ -377,12 +408,13 @@ ZQ_AVX2 ZQ_INLINE char* SpreadEight(__m256i Source, unsigned Escaped, const TVec
 
 // A block with nothing to escape is one store, spaces turned into "+" in the vector; a run of
 // blocks of escapes only is the fixed pattern; any other block is spread with shuffles, eight
-// bytes at a time. Returns where the next block starts. Stores up to 24 bytes past the
-// encoding. With Written, the block's first bytes are written already and Out stands after
-// them.
+// bytes at a time. Returns where the next block starts, or End where the query ended in the
+// block. Stores up to 24 bytes past the encoding. With Written, the block's first bytes are
+// written already and Out stands after them.
+// X is the block, which a caller may have read in its own way; otherwise it is read from In.
+template <bool ToFirstZero>
 ZQ_AVX2 ZQ_INLINE TPlace WriteBlockAvx2(const Byte* In, const Byte* End, char* Out,
-                                        const TVectors& V, unsigned Written = 0) {
-    const __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In));
+                                        const TVectors& V, unsigned Written, __m256i X) {
     const TClasses C = ClassifyAvx2(X, V);
     const __m256i Kept = _mm256_add_epi8(X, _mm256_and_si256(C.Spaces, V.SpaceToPlus));
     const unsigned Escaped = unsigned(_mm256_movemask_epi8(C.Escaped));
@@ -392,8 +424,9 @@ ZQ_AVX2 ZQ_INLINE TPlace WriteBlockAvx2(const Byte* In, const Byte* End, char* O
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), Kept);
         return {In + 32, Out + 32};
     }
-    if (Escaped == ~0u)
-        return WriteEscapedRunAvx2(In, End, Out);
+    const unsigned Zeros = ToFirstZero ? ZerosAvx2(X) : 0;
+    if (Escaped == ~0u && !Zeros)
+        return WriteEscapedRunAvx2<ToFirstZero>(In, End, Out);
     __m256i HighDigit, LowDigit;
     Digits(X, V, HighDigit, LowDigit);
     // Each lane's two groups of eight as [first characters | low digits], each group then
@@ -401,77 +434,114 @@ ZQ_AVX2 ZQ_INLINE TPlace WriteBlockAvx2(const Byte* In, const Byte* End, char* O
     const __m256i First = _mm256_blendv_epi8(Kept, HighDigit, C.Escaped);
     const __m256i Even = _mm256_unpacklo_epi64(First, LowDigit); // groups 0 and 2
     const __m256i Odd = _mm256_unpackhi_epi64(First, LowDigit);  // groups 1 and 3
+    char* const Start = Out;
     Out = SpreadEight(_mm256_permute4x64_epi64(Even, 0x44), Escaped & 0xFF, V, Out);
     Out = SpreadEight(_mm256_permute4x64_epi64(Odd, 0x44), (Escaped >> 8) & 0xFF, V, Out);
     Out = SpreadEight(_mm256_permute4x64_epi64(Even, 0xEE), (Escaped >> 16) & 0xFF, V, Out);
     Out = SpreadEight(_mm256_permute4x64_epi64(Odd, 0xEE), Escaped >> 24, V, Out);
+    if (Zeros) {
+        // The query ends here: what was written for the bytes from its end on is left behind.
+        const unsigned Before = (Zeros & (0u - Zeros)) - 1;
+        return {End, Start + _mm_popcnt_u32(Before) + 2 * _mm_popcnt_u32(Escaped & Before)};
+    }
     return {In + 32, Out};
 }
 
-// Returns the end of what it wrote.
-ZQ_AVX2 char* WriteAvx2(const Byte* In, size_t Size, char* Out) {
+template <bool ToFirstZero>
+ZQ_AVX2 ZQ_INLINE TPlace WriteBlockAvx2(const Byte* In, const Byte* End, char* Out,
+                                        const TVectors& V, unsigned Written = 0) {
+    return WriteBlockAvx2<ToFirstZero>(In, End, Out, V, Written,
+                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In)));
+}
+
+// A query of at least one block; returns the end of what it wrote.
+template <bool ToFirstZero> ZQ_AVX2 char* WriteAvx2(const Byte* In, size_t Size, char* Out) {
     const Byte* const End = In + Size;
-    if (Size < 32)
-        return WriteBytes(In, End, Out);
     const TVectors V = MakeVectors();
     TPlace At{In, Out};
     while (End - At.In >= 32)
-        At = WriteBlockAvx2(At.In, End, At.Out, V);
+        At = WriteBlockAvx2<ToFirstZero>(At.In, End, At.Out, V);
     // The rest as the last 32 bytes of the query: the bytes already written are written again,
-    // the same, which costs less than taking the rest one byte at a time.
+    // the same, which costs less than taking the rest one byte at a time. Those bytes hold no
+    // zero, or the loop would have ended at it.
     if (At.In != End)
-        At = WriteBlockAvx2(End - 32, End, At.Out, V, unsigned(At.In - (End - 32)));
+        At = WriteBlockAvx2<ToFirstZero>(End - 32, End, At.Out, V, unsigned(At.In - (End - 32)));
     return At.Out;
 }
 
-// Short queries, most of them, are encoded into a buffer on the stack and copied out once at
-// their length: a std::string cannot be allocated without being cleared, and for them a pass
-// to measure the encoding first cost more than the copy. Longer ones are measured, so that the
-// result is allocated once at its size, and written in place.
-// A short query's length, up to its first zero byte, found in line: the call of memchr, with
-// its checks for long and unaligned inputs, was a twentieth of a 64-byte query's time.
-ZQ_AVX2 ZQ_INLINE size_t ShortLengthAvx2(const Byte* In, size_t Size) {
-    if (Size < 32) {
-        const void* Zero = std::memchr(In, 0, Size);
-        return Zero ? size_t(static_cast<const Byte*>(Zero) - In) : Size;
-    }
-    const auto ZerosAt = [In](size_t At) ZQ_AVX2 {
-        const __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In + At));
-        return unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(X, _mm256_setzero_si256())));
-    };
-    size_t At = 0;
-    for (; At + 32 <= Size; At += 32)
-        if (const unsigned Zeros = ZerosAt(At))
-            return At + unsigned(std::countr_zero(Zeros));
-    // The rest as the last 32 bytes, whose first ones were found to be no zeros already.
-    if (const unsigned Zeros = At < Size ? ZerosAt(Size - 32) : 0)
-        return Size - 32 + unsigned(std::countr_zero(Zeros));
-    return Size;
+// The indexes 0 to N - 1, then N of 0x80: the N from place K on are the shuffle that moves N
+// bytes K places towards the start, with zeros after them.
+template <size_t N> constexpr std::array<Byte, 2 * N> MakeSlide() {
+    std::array<Byte, 2 * N> T{};
+    for (size_t I = 0; I < 2 * N; ++I)
+        T[I] = I < N ? Byte(I) : 0x80;
+    return T;
+}
+constexpr std::array<Byte, 32> CSlide16 = MakeSlide<16>();
+constexpr std::array<Byte, 16> CSlide8 = MakeSlide<8>();
+
+ZQ_AVX2 ZQ_INLINE __m128i Load16(const Byte* P) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+}
+ZQ_AVX2 ZQ_INLINE __m128i Load8(const Byte* P) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(P));
 }
 
-ZQ_AVX2 AnsiString EncodeAvx2(const Byte* In, size_t Size) {
-    if (Size <= CShortQuery) {
-        const size_t Length = ShortLengthAvx2(In, Size);
-        char Buffer[3 * CShortQuery + CStoreSlack];
-        return AnsiString(Buffer, WriteAvx2(In, Length, Buffer));
+// Less than a block, from 8 bytes on, as a block with zeros after the query, which end it:
+// read in two loads that overlap in the middle, the second shifted into place, so that nothing
+// past the query is read. Copied into a block on the stack instead, it was read back before
+// the copy's stores had reached the cache, which cost more than encoding it byte by byte.
+ZQ_AVX2 ZQ_INLINE __m256i LoadShortAvx2(const Byte* In, size_t Size) {
+    if (Size >= 16) {
+        const __m128i Rest =
+            _mm_shuffle_epi8(Load16(In + Size - 16), Load16(CSlide16.data() + 32 - Size));
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(In)), Rest, 1);
     }
+    const __m128i Rest = _mm_shuffle_epi8(Load8(In + Size - 8), Load8(CSlide8.data() + 16 - Size));
+    return _mm256_zextsi128_si256(_mm_unpacklo_epi64(Load8(In), Rest));
+}
+
+// Queries of up to this many bytes are not measured but written into a buffer on the stack.
+constexpr size_t CShortQuery = 512;
+
+// Short queries, most of them, are encoded into a buffer on the stack and copied out once at
+// their length: a std::string cannot be allocated without being cleared, and for them a pass
+// to measure the encoding first cost more than the copy. Not inlined into its caller, which
+// then saved and restored the registers of the long queries' path for every short query.
+ZQ_AVX2 __attribute__((noinline)) AnsiString EncodeShortAvx2(const Byte* In, size_t Size) {
+    char Buffer[3 * CShortQuery + CStoreSlack];
+    if (Size >= 32)
+        return AnsiString(Buffer, WriteAvx2<true>(In, Size, Buffer));
+    if (Size < 8)
+        return AnsiString(Buffer, WriteBytesToZero(In, In + Size, Buffer));
+    return AnsiString(Buffer, WriteBlockAvx2<true>(nullptr, nullptr, Buffer, MakeVectors(), 0,
+                                                   LoadShortAvx2(In, Size))
+                                  .Out);
+}
+
+// Longer ones are measured, so that the result is allocated once at its size, and written in
+// place.
+ZQ_AVX2 __attribute__((noinline)) AnsiString EncodeLongAvx2(const Byte* In, size_t Size) {
     const TMeasure M = MeasureAvx2(In, Size);
+    if (M.Length <= CShortQuery) // a zero byte early in a long text
+        return EncodeShortAvx2(In, M.Length);
     // Nothing to change: the query is its own encoding, one copy.
     if (M.Escaped == 0 && !M.Spaces)
         return AnsiString(reinterpret_cast<const char*>(In), M.Length);
     AnsiString Result(M.Encoded() + CStoreSlack, '\0');
-    WriteAvx2(In, M.Length, Result.data());
+    WriteAvx2<false>(In, M.Length, Result.data());
     Result.resize(M.Encoded());
     return Result;
 }
 
-bool HasAvx2() {
-    static const bool Has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    }();
-    return Has;
+bool CheckAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 }
+
+// Set as the library is loaded, and read with no guard at every query: a query encoded
+// before that, from another library's start-up, takes the portable path.
+const bool GHasAvx2 = CheckAvx2();
 
 #else
 // ---- Other processors: eight bytes per load
@@ -504,8 +574,10 @@ AnsiString EncodeSearchQueryPortable(const AnsiString& Query) {
 
 AnsiString EncodeSearchQuery(const AnsiString& Query) {
 #if ZQ_X86
-    if (HasAvx2())
-        return EncodeAvx2(reinterpret_cast<const Byte*>(Query.data()), Query.size());
+    const auto* In = reinterpret_cast<const Byte*>(Query.data());
+    if (GHasAvx2)
+        return Query.size() <= CShortQuery ? EncodeShortAvx2(In, Query.size())
+                                           : EncodeLongAvx2(In, Query.size());
 #endif
     return EncodeSearchQueryPortable(Query);
 }

@@ -296,6 +296,9 @@ private slots:
         QTest::newRow("just longer than short") << High.substr(0, 513);
         QTest::newRow("escaped runs among letters") << Runs;
         QTest::newRow("letters, then a space") << std::string(9000, 'x') + ' ';
+        for (const size_t At : {0, 5, 40, 512})
+            QTest::newRow(("zero byte at " + std::to_string(At) + " of a long query").c_str())
+                << Runs.substr(0, At) + '\0' + Runs.substr(0, 2000);
         for (const size_t Back : {1, 20, 33, 64, 65})
             QTest::newRow(("zero byte " + std::to_string(Back) + " from the end").c_str())
                 << Runs.substr(0, Runs.size() - Back) + '\0' + Runs.substr(0, Back - 1);
