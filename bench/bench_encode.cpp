@@ -150,6 +150,29 @@ void Result(benchmark::State& State, const std::string& Name) {
     State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(Input(Name).size()));
 }
 
+// A search URL made around the encoding of the 64-byte query, as SearchURL makes it, beside
+// the way it was made before: the encoding as a string of its own, appended to the text before
+// it, then the text after it. Both make the same URL from the same parts.
+const std::string CUrlBefore = "https://search.example/find?source=ide&q=", CUrlAfter = "&lang=en";
+
+void UrlJoined(benchmark::State& State, const std::string& Name) {
+    const std::string& In = Input(Name);
+    for (auto _ : State)
+        benchmark::DoNotOptimize(EncodeSearchQueryBetween(CUrlBefore, In, CUrlAfter));
+    State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(In.size()));
+}
+
+void UrlAppended(benchmark::State& State, const std::string& Name) {
+    const std::string& In = Input(Name);
+    for (auto _ : State) {
+        std::string URL(CUrlBefore);
+        URL += EncodeSearchQuery(In);
+        URL += CUrlAfter;
+        benchmark::DoNotOptimize(URL);
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(In.size()));
+}
+
 // A chain of dependent additions, one a cycle: how fast the core runs at the moment.
 void Clock(benchmark::State& State) {
     constexpr int CAdds = 100000;
@@ -225,6 +248,11 @@ public:
         }
         std::printf("(result: the encoding copied into a new string, the least that returning "
                     "it costs)\n");
+        auto& Q = FNs["query64"];
+        if (Q["UrlJoined"] > 0)
+            std::printf("\nsearch URL around query64: made at once %.0f ns, the encoding "
+                        "appended %.0f ns, appended/at once %.2fx\n",
+                        Q["UrlJoined"], Q["UrlAppended"], Q["UrlAppended"] / Q["UrlJoined"]);
     }
 
 private:
@@ -233,13 +261,19 @@ private:
     double FAddsPerNs = 0;
 };
 
-// The comparison is only fair while Qt's configured output is the same text.
+// The comparisons are only fair while Qt's configured output is the same text, and the two
+// ways of making a URL make the same one.
 bool SameOutputs() {
     for (const char* Name : {"letters", "code", "high", "query64"}) {
         const std::string& S = Input(Name);
         if (QtEncode(QByteArray(S.data(), qsizetype(S.size()))).toStdString() !=
             EncodeSearchQuery(S)) {
             std::fprintf(stderr, "Qt's encoding differs from EncodeSearchQuery on %s\n", Name);
+            return false;
+        }
+        if (EncodeSearchQueryBetween(CUrlBefore, S, CUrlAfter) !=
+            CUrlBefore + EncodeSearchQuery(S) + CUrlAfter) {
+            std::fprintf(stderr, "the URL made at once differs on %s\n", Name);
             return false;
         }
     }
@@ -272,6 +306,14 @@ int main(int argc, char** argv) {
                 ->MinTime(CSecondsPerRun)
                 ->ReportAggregatesOnly(true);
     }
+    const std::pair<const char*, void (*)(benchmark::State&, const std::string&)> UrlMakers[] = {
+        {"UrlJoined/query64", UrlJoined}, {"UrlAppended/query64", UrlAppended}};
+    for (const auto& [Name, Run] : UrlMakers)
+        benchmark::RegisterBenchmark(Name, Run, std::string("query64"))
+            ->Unit(benchmark::kNanosecond)
+            ->Repetitions(CRepetitions)
+            ->MinTime(CSecondsPerRun)
+            ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("Clock", Clock)
         ->Repetitions(CRepetitions)
         ->MinTime(CSecondsPerRun)

@@ -1,7 +1,8 @@
 // The encoded query: only the pass-through characters, "+" and "%XX"; its length follows from
 // the input; decoding it gives the input back up to the first zero byte. The block paths (the
 // one this processor takes and the one for processors without AVX2) give exactly what the
-// byte-by-byte encoding below gives, also for the input repeated into a long query.
+// byte-by-byte encoding below gives, also between the parts of a URL and for the input
+// repeated into a long query.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             ByteByByte.append({'%', Hex[C >> 4], Hex[C & 15]});
     }
     if (Out != ByteByByte || EncodeSearchQueryPortable(In) != ByteByByte)
+        std::abort();
+    // Put between the parts of a search URL, the same encoding.
+    const std::string Before = "http://s.example/?q=", After = "&lang=en";
+    if (EncodeSearchQueryBetween(Before, In, After) != Before + ByteByByte + After ||
+        EncodeSearchQueryBetweenPortable(Before, In, After) != Before + ByteByByte + After)
         std::abort();
     // The text many times over, past the 8 KiB after which the measuring pass of long queries
     // empties its 8-bit counters (inputs that long are seldom made): the encoding repeated.

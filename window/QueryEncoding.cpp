@@ -91,6 +91,23 @@ char* WriteBytes(const Byte* In, const Byte* End, char* Out) {
     return Out;
 }
 
+// Before, Middle and After in a string allocated once at their length.
+AnsiString Joined(std::string_view Before, std::string_view Middle, std::string_view After) {
+    AnsiString Result;
+    Result.reserve(Before.size() + Middle.size() + After.size());
+    Result.append(Before).append(Middle).append(After);
+    return Result;
+}
+
+// Before, then Room bytes to write into (zeros), allocated once with room for After as well.
+AnsiString RoomAfter(std::string_view Before, size_t Room, size_t After) {
+    AnsiString Result;
+    Result.reserve(Before.size() + Room + After);
+    Result.append(Before);
+    Result.resize(Before.size() + Room);
+    return Result;
+}
+
 #if ZQ_X86
 // The same up to the first zero byte, for the shortest queries.
 char* WriteBytesToZero(const Byte* In, const Byte* End, char* Out) {
@@ -508,29 +525,43 @@ constexpr size_t CShortQuery = 512;
 // their length: a std::string cannot be allocated without being cleared, and for them a pass
 // to measure the encoding first cost more than the copy. Not inlined into its caller, which
 // then saved and restored the registers of the long queries' path for every short query.
-ZQ_AVX2 __attribute__((noinline)) AnsiString EncodeShortAvx2(const Byte* In, size_t Size) {
-    char Buffer[3 * CShortQuery + CStoreSlack];
+ZQ_AVX2 ZQ_INLINE char* WriteShortAvx2(const Byte* In, size_t Size, char* Out) {
     if (Size >= 32)
-        return AnsiString(Buffer, WriteAvx2<true>(In, Size, Buffer));
+        return WriteAvx2<true>(In, Size, Out);
     if (Size < 8)
-        return AnsiString(Buffer, WriteBytesToZero(In, In + Size, Buffer));
-    return AnsiString(Buffer, WriteBlockAvx2<true>(nullptr, nullptr, Buffer, MakeVectors(), 0,
-                                                   LoadShortAvx2(In, Size))
-                                  .Out);
+        return WriteBytesToZero(In, In + Size, Out);
+    return WriteBlockAvx2<true>(nullptr, nullptr, Out, MakeVectors(), 0, LoadShortAvx2(In, Size))
+        .Out;
+}
+
+constexpr size_t CShortRoom = 3 * CShortQuery + CStoreSlack;
+
+ZQ_AVX2 __attribute__((noinline)) AnsiString EncodeShortAvx2(const Byte* In, size_t Size) {
+    char Buffer[CShortRoom];
+    return AnsiString(Buffer, WriteShortAvx2(In, Size, Buffer));
+}
+
+ZQ_AVX2 __attribute__((noinline)) AnsiString JoinShortAvx2(std::string_view Before, const Byte* In,
+                                                           size_t Size, std::string_view After) {
+    char Buffer[CShortRoom];
+    const char* const End = WriteShortAvx2(In, Size, Buffer);
+    return Joined(Before, std::string_view(Buffer, size_t(End - Buffer)), After);
 }
 
 // Longer ones are measured, so that the result is allocated once at its size, and written in
 // place.
-ZQ_AVX2 __attribute__((noinline)) AnsiString EncodeLongAvx2(const Byte* In, size_t Size) {
+ZQ_AVX2 __attribute__((noinline)) AnsiString JoinLongAvx2(std::string_view Before, const Byte* In,
+                                                          size_t Size, std::string_view After) {
     const TMeasure M = MeasureAvx2(In, Size);
     if (M.Length <= CShortQuery) // a zero byte early in a long text
-        return EncodeShortAvx2(In, M.Length);
+        return JoinShortAvx2(Before, In, M.Length, After);
     // Nothing to change: the query is its own encoding, one copy.
     if (M.Escaped == 0 && !M.Spaces)
-        return AnsiString(reinterpret_cast<const char*>(In), M.Length);
-    AnsiString Result(M.Encoded() + CStoreSlack, '\0');
-    WriteAvx2<false>(In, M.Length, Result.data());
-    Result.resize(M.Encoded());
+        return Joined(Before, std::string_view(reinterpret_cast<const char*>(In), M.Length), After);
+    AnsiString Result = RoomAfter(Before, M.Encoded() + CStoreSlack, After.size());
+    WriteAvx2<false>(In, M.Length, Result.data() + Before.size());
+    Result.resize(Before.size() + M.Encoded());
+    Result += After;
     return Result;
 }
 
@@ -556,19 +587,38 @@ char* WriteEights(const Byte* In, size_t Size, char* Out) {
 
 } // namespace
 
+namespace {
 // Without AVX2 a pass to measure costs more than it saves: the result gets room for the
 // longest encoding and is cut to what was written.
-AnsiString EncodeSearchQueryPortable(const AnsiString& Query) {
+size_t PortableLength(const AnsiString& Query) {
+    const void* Zero = std::memchr(Query.data(), 0, Query.size());
+    return Zero ? size_t(static_cast<const char*>(Zero) - Query.data()) : Query.size();
+}
+
+char* WritePortable(const AnsiString& Query, size_t Length, char* Out) {
     const auto* In = reinterpret_cast<const Byte*>(Query.data());
-    const void* Zero = std::memchr(In, 0, Query.size());
-    const size_t Length = Zero ? size_t(static_cast<const Byte*>(Zero) - In) : Query.size();
-    AnsiString Result(3 * Length + CStoreSlack, '\0');
 #if ZQ_X86
-    char* const End = WriteSse2(In, Length, Result.data());
+    return WriteSse2(In, Length, Out);
 #else
-    char* const End = WriteEights(In, Length, Result.data());
+    return WriteEights(In, Length, Out);
 #endif
-    Result.resize(size_t(End - Result.data()));
+}
+} // namespace
+
+AnsiString EncodeSearchQueryPortable(const AnsiString& Query) {
+    const size_t Length = PortableLength(Query);
+    AnsiString Result(3 * Length + CStoreSlack, '\0');
+    Result.resize(size_t(WritePortable(Query, Length, Result.data()) - Result.data()));
+    return Result;
+}
+
+AnsiString EncodeSearchQueryBetweenPortable(std::string_view Before, const AnsiString& Query,
+                                            std::string_view After) {
+    const size_t Length = PortableLength(Query);
+    AnsiString Result = RoomAfter(Before, 3 * Length + CStoreSlack, After.size());
+    Result.resize(
+        size_t(WritePortable(Query, Length, Result.data() + Before.size()) - Result.data()));
+    Result += After;
     return Result;
 }
 
@@ -577,7 +627,18 @@ AnsiString EncodeSearchQuery(const AnsiString& Query) {
     const auto* In = reinterpret_cast<const Byte*>(Query.data());
     if (GHasAvx2)
         return Query.size() <= CShortQuery ? EncodeShortAvx2(In, Query.size())
-                                           : EncodeLongAvx2(In, Query.size());
+                                           : JoinLongAvx2({}, In, Query.size(), {});
 #endif
     return EncodeSearchQueryPortable(Query);
+}
+
+AnsiString EncodeSearchQueryBetween(std::string_view Before, const AnsiString& Query,
+                                    std::string_view After) {
+#if ZQ_X86
+    const auto* In = reinterpret_cast<const Byte*>(Query.data());
+    if (GHasAvx2)
+        return Query.size() <= CShortQuery ? JoinShortAvx2(Before, In, Query.size(), After)
+                                           : JoinLongAvx2(Before, In, Query.size(), After);
+#endif
+    return EncodeSearchQueryBetweenPortable(Before, Query, After);
 }

@@ -291,8 +291,5 @@ AnsiString SearchURL(std::string_view Search, const AnsiString& Query) {
     const size_t P = Search.find("%s");
     if (P == std::string_view::npos)
         return AnsiString(Search);
-    AnsiString URL(Search.substr(0, P));
-    URL += EncodeSearchQuery(Query);
-    URL += Search.substr(P + 2);
-    return URL;
+    return EncodeSearchQueryBetween(Search.substr(0, P), Query, Search.substr(P + 2));
 }

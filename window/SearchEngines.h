@@ -20,6 +20,10 @@ AnsiString CIniSearchEngineSuggestionsOn();
 // Letters, digits and ! $ ' ( ) * - . @ _ pass through, a space becomes "+", every other
 // byte "%XX" (upper-case hex). A zero byte ends the query.
 AnsiString EncodeSearchQuery(const AnsiString& Query);
+// Before, the encoding of Query and After, in a string allocated once: a search URL, with no
+// string of the encoding made and copied on the way.
+AnsiString EncodeSearchQueryBetween(std::string_view Before, const AnsiString& Query,
+                                    std::string_view After);
 
 // Fills List from the settings file, or with the defaults when nothing is stored there.
 // Without a settings file the list is left as it is.

@@ -310,6 +310,35 @@ private slots:
         QCOMPARE(EncodeSearchQueryPortable(Query), Expected);
     }
 
+    // A search URL is made in one string: the text before and after the encoding, empty or
+    // longer than a string keeps in itself, around queries of each length the encoder treats
+    // apart, on the path this processor takes and on the one for processors without AVX2.
+    void encodeBetweenTexts() {
+        std::string Mixed, Letters(2000, 'q');
+        for (int I = 0; I < 300; ++I)
+            Mixed += char(I % 7 ? 'a' + I % 26 : "&? \xE9"[I % 4]);
+        const std::string Queries[] = {"",
+                                       "a b",
+                                       "caf\xC3\xA9 & cr\xC3\xA8me",
+                                       "QTreeWidget::itemAt(QPoint) returns nullptr after ?",
+                                       Mixed,
+                                       std::string(600, '\xD0'),
+                                       Letters,
+                                       Letters + ' ',
+                                       Mixed.substr(0, 5) + '\0' + Letters};
+        const std::pair<std::string, std::string> Around[] = {
+            {"", ""},
+            {"http://s.example/?q=", ""},
+            {"", "&lang=en"},
+            {"https://search.example.org/find?source=ide&q=", "&page=1&results=50#top"}};
+        for (const std::string& Query : Queries)
+            for (const auto& [Before, After] : Around) {
+                const std::string Expected = Before + EncodedByBytes(Query) + After;
+                QCOMPARE(EncodeSearchQueryBetween(Before, Query, After), Expected);
+                QCOMPARE(EncodeSearchQueryBetweenPortable(Before, Query, After), Expected);
+            }
+    }
+
     void encode_data() {
         QTest::addColumn<std::string>("Query");
         QTest::addColumn<std::string>("Encoded");
