@@ -287,10 +287,11 @@ struct TClasses {
     __m256i Spaces;  // 0xFF where it is a space
 };
 
+// The lookup by the low half takes the byte itself: one from 0x80 up finds no class, as it
+// should.
 ZQ_AVX2 ZQ_INLINE TClasses ClassifyAvx2(__m256i X, const TVectors& V) {
-    const __m256i Lo = _mm256_and_si256(X, V.Nibble);
     const __m256i Hi = _mm256_and_si256(_mm256_srli_epi16(X, 4), V.Nibble);
-    const __m256i Class = _mm256_and_si256(_mm256_shuffle_epi8(V.LowClasses, Lo),
+    const __m256i Class = _mm256_and_si256(_mm256_shuffle_epi8(V.LowClasses, X),
                                            _mm256_shuffle_epi8(V.HighClasses, Hi));
     return {_mm256_cmpeq_epi8(Class, _mm256_setzero_si256()),
             _mm256_cmpeq_epi8(Class, V.SpaceClass)};
@@ -471,8 +472,10 @@ ZQ_AVX2 ZQ_INLINE TPlace WriteBlockAvx2(const Byte* In, const Byte* End, char* O
                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In)));
 }
 
-// A query of at least one block; returns the end of what it wrote.
-template <bool ToFirstZero> ZQ_AVX2 char* WriteAvx2(const Byte* In, size_t Size, char* Out) {
+// A query of at least one block; returns the end of what it wrote. Inlined, as each short
+// path's own: called, it cost a short query a second prologue, a sixteenth of its instructions.
+template <bool ToFirstZero>
+ZQ_AVX2 ZQ_INLINE char* WriteAvx2(const Byte* In, size_t Size, char* Out) {
     const Byte* const End = In + Size;
     const TVectors V = MakeVectors();
     TPlace At{In, Out};
