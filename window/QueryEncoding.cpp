@@ -8,6 +8,7 @@
 #include "QueryEncoding.h"
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -573,9 +574,20 @@ bool CheckAvx2() {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 }
 
-// Set as the library is loaded, and read with no guard at every query: a query encoded
-// before that, from another library's start-up, takes the portable path.
-const bool GHasAvx2 = CheckAvx2();
+// Whether the processor has AVX2: 1 or 0, found at the first query (-1 before). Not found as
+// the library is loaded, which would put this file's code among what every start runs; nor in
+// a guarded local, whose guard cost each query a test and the registers to keep across it.
+// Threads that find it at once find the same.
+std::atomic<signed char> GHasAvx2{-1};
+
+ZQ_INLINE bool HasAvx2() {
+    signed char Has = GHasAvx2.load(std::memory_order_relaxed);
+    if (Has < 0) [[unlikely]] {
+        Has = CheckAvx2();
+        GHasAvx2.store(Has, std::memory_order_relaxed);
+    }
+    return Has;
+}
 
 #else
 // ---- Other processors: eight bytes per load
@@ -628,7 +640,7 @@ AnsiString EncodeSearchQueryBetweenPortable(std::string_view Before, const AnsiS
 AnsiString EncodeSearchQuery(const AnsiString& Query) {
 #if ZQ_X86
     const auto* In = reinterpret_cast<const Byte*>(Query.data());
-    if (GHasAvx2)
+    if (HasAvx2())
         return Query.size() <= CShortQuery ? EncodeShortAvx2(In, Query.size())
                                            : JoinLongAvx2({}, In, Query.size(), {});
 #endif
@@ -639,7 +651,7 @@ AnsiString EncodeSearchQueryBetween(std::string_view Before, const AnsiString& Q
                                     std::string_view After) {
 #if ZQ_X86
     const auto* In = reinterpret_cast<const Byte*>(Query.data());
-    if (GHasAvx2)
+    if (HasAvx2())
         return Query.size() <= CShortQuery ? JoinShortAvx2(Before, In, Query.size(), After)
                                            : JoinLongAvx2(Before, In, Query.size(), After);
 #endif
