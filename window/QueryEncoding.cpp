@@ -4,7 +4,8 @@
 // written in one pass into a buffer on the stack and copied out at its length; a long one in
 // two passes: the first finds the query's end (its first zero byte) and the encoded length, so
 // the result is allocated once at its exact size; the second writes it. Without, SSE2 blocks
-// in one pass into room for the longest encoding.
+// in one pass into room for the longest encoding. A search URL's texts before and after the
+// query go into the same string as its encoding.
 #include "QueryEncoding.h"
 
 #include <array>
@@ -527,8 +528,8 @@ constexpr size_t CShortQuery = 512;
 
 // Short queries, most of them, are encoded into a buffer on the stack and copied out once at
 // their length: a std::string cannot be allocated without being cleared, and for them a pass
-// to measure the encoding first cost more than the copy. Not inlined into its caller, which
-// then saved and restored the registers of the long queries' path for every short query.
+// to measure the encoding first cost more than the copy. One of 8 to 31 bytes is written as
+// one block, a shorter one byte by byte.
 ZQ_AVX2 ZQ_INLINE char* WriteShortAvx2(const Byte* In, size_t Size, char* Out) {
     if (Size >= 32)
         return WriteAvx2<true>(In, Size, Out);
@@ -539,6 +540,9 @@ ZQ_AVX2 ZQ_INLINE char* WriteShortAvx2(const Byte* In, size_t Size, char* Out) {
 }
 
 constexpr size_t CShortRoom = 3 * CShortQuery + CStoreSlack;
+
+// The encoding alone, and put between the texts of a URL. Not inlined into their callers,
+// which then saved and restored the registers of the long queries' path for every short query.
 
 ZQ_AVX2 __attribute__((noinline)) AnsiString EncodeShortAvx2(const Byte* In, size_t Size) {
     char Buffer[CShortRoom];
