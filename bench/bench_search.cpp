@@ -37,7 +37,7 @@
 // samples per kind and the turns shuffled over the whole run, the ratio moved by 5-8 % from run to
 // run; with 4500 in rounds, the ratio of all samples' medians by 4 % and the ratio within rounds by
 // 1 %. With the settled start a round takes about 1.3 s, so a run has 200 rounds (2,000 samples
-// a kind, about four and a half minutes).
+// a kind, about six minutes).
 #include "BenchSupport.h"
 #include "LoopbackArrivals.h"
 #include "QtStartup.h"
