@@ -1,11 +1,12 @@
 // Creating and showing the search window with its browser, against a bare QWebEngineView in a
-// bare window: the time to the window on screen, and the memory of the whole process tree
-// (proportional set size of the process and its web engine processes). The web engine starts
-// once per process, so every sample is a fresh child. The times run from the child's start
-// (exec), so that loading the libraries counts on both sides: the bare child links the web
-// engine and loads it before main, while the window's child, like the IDE, does not link it
-// and loads the layer's web engine module when the window asks for a browser. The time from
-// the application object to the window is printed too.
+// bare window: the time to the window on screen, and the memory of the whole process tree (the
+// pages the process and its web engine processes hold resident, each counted once, and their
+// proportional set size beside it). The web engine starts once per process, so every sample is
+// a fresh child. The times run from the child's start (exec), so that loading the libraries
+// counts on both sides: the bare child links the web engine and loads it before main, while the
+// window's child, like the IDE, does not link it and loads the layer's web engine module when
+// the window asks for a browser. The time from the application object to the window is printed
+// too.
 #include "BenchSupport.h"
 #include "QtStartup.h"
 #include <QApplication>
@@ -18,13 +19,17 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <time.h>
@@ -67,8 +72,49 @@ int ParentOf(int Pid) {
     return Parent;
 }
 
-// This process and all its descendants: their summed PSS and their number.
-std::pair<long, int> TreePssKb() {
+// The physical pages that Pid's mappings hold resident, added to Pages; false when the kernel
+// does not give their frame numbers (it gives them only to a process with CAP_SYS_ADMIN).
+bool AddResidentPages(int Pid, std::set<uint64_t>& Pages) {
+    const std::string Proc = "/proc/" + std::to_string(Pid);
+    std::ifstream Maps(Proc + "/smaps");
+    const int PageMap = ::open((Proc + "/pagemap").c_str(), O_RDONLY | O_CLOEXEC);
+    if (PageMap < 0)
+        return false;
+    const long PageBytes = ::sysconf(_SC_PAGESIZE);
+    bool Framed = true;
+    std::string Line;
+    uint64_t From = 0, To = 0;
+    while (std::getline(Maps, Line)) {
+        if (std::sscanf(Line.c_str(), "%" SCNx64 "-%" SCNx64, &From, &To) == 2)
+            continue; // a mapping's first line; its Rss follows
+        long RssKb = 0;
+        if (std::sscanf(Line.c_str(), "Rss: %ld", &RssKb) != 1 || RssKb == 0)
+            continue; // only mappings with resident pages are read, not the engine's reserves
+        std::vector<uint64_t> Entries(size_t((To - From) / uint64_t(PageBytes)));
+        const ssize_t Got = ::pread(PageMap, Entries.data(), Entries.size() * sizeof(uint64_t),
+                                    off_t(From / uint64_t(PageBytes) * sizeof(uint64_t)));
+        for (size_t I = 0; Got > 0 && I < size_t(Got) / sizeof(uint64_t); ++I) {
+            const uint64_t Frame = Entries[I] & ((uint64_t(1) << 55) - 1);
+            if (Entries[I] >> 63) { // present
+                Framed = Framed && Frame != 0;
+                Pages.insert(Frame);
+            }
+        }
+    }
+    ::close(PageMap);
+    return Framed;
+}
+
+// This process and all its descendants: their summed PSS, the pages they hold resident counted
+// once each (-1 where the kernel does not tell), and their number. PSS shares a page among all
+// processes that map it, those of other programs too, so it falls when another program maps
+// the same libraries: on a shared machine the window's and the bare side's PSS moved by 30 %
+// and more between runs, the ratio by 9 %. The pages counted once depend on this tree alone.
+struct TTreeMemory {
+    long PssKb = 0, ResidentKb = 0;
+    int Processes = 0;
+};
+TTreeMemory TreeMemory() {
     std::map<int, std::vector<int>> Children;
     for (const QString& Entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool Number = false;
@@ -76,18 +122,21 @@ std::pair<long, int> TreePssKb() {
         if (Number)
             Children[ParentOf(Pid)].push_back(Pid);
     }
-    long Sum = 0;
-    int Count = 0;
+    TTreeMemory Memory;
+    std::set<uint64_t> Pages;
+    bool Framed = true;
     std::vector<int> Todo{int(getpid())};
     while (!Todo.empty()) {
         const int Pid = Todo.back();
         Todo.pop_back();
-        Sum += PssKb(Pid);
-        ++Count;
+        Memory.PssKb += PssKb(Pid);
+        Framed = AddResidentPages(Pid, Pages) && Framed;
+        ++Memory.Processes;
         for (int C : Children[Pid])
             Todo.push_back(C);
     }
-    return {Sum, Count};
+    Memory.ResidentKb = Framed ? long(Pages.size()) * ::sysconf(_SC_PAGESIZE) / 1024 : -1;
+    return Memory;
 }
 
 TMemIniFile* ChildSettings = nullptr;
@@ -107,7 +156,7 @@ double MonotonicMs() {
     return double(T.tv_sec) * 1e3 + double(T.tv_nsec) / 1e6;
 }
 
-// Prints "ms-from-exec ms-from-application pss-kb processes"; Launched is the parent's
+// Prints "ms-from-exec ms-from-application pss-kb resident-kb processes"; Launched is the parent's
 // monotonic clock in milliseconds just before it started this process.
 int RunChild(int argc, char** argv, bool Zenquil, double Launched) {
     zqsupport::PrepareQtStart();
@@ -146,8 +195,9 @@ int RunChild(int argc, char** argv, bool Zenquil, double Launched) {
     const double FromExec = MonotonicMs() - Launched;
 
     Settle(1500); // let the engine's processes start and settle
-    const auto [Pss, Processes] = TreePssKb();
-    std::printf("%.3f %.3f %ld %d\n", FromExec, Ms, Pss, Processes);
+    const TTreeMemory Memory = TreeMemory();
+    std::printf("%.3f %.3f %ld %ld %d\n", FromExec, Ms, Memory.PssKb, Memory.ResidentKb,
+                Memory.Processes);
     std::fflush(stdout);
 
     if (Window)
@@ -165,6 +215,7 @@ struct TSample {
     double Ms = 0;        // from exec
     double InProcess = 0; // from the application object
     long PssKb = 0;
+    long ResidentKb = 0; // each page once, or -1
     int Processes = 0;
 };
 std::map<std::string, std::vector<TSample>> Samples;
@@ -180,44 +231,70 @@ bool RunSample(const char* Kind, TSample& S) {
     if (!Child.waitForFinished(60000) || Child.exitCode() != 0)
         return false;
     std::istringstream Out(Child.readAllStandardOutput().toStdString());
-    return bool(Out >> S.Ms >> S.InProcess >> S.PssKb >> S.Processes);
+    return bool(Out >> S.Ms >> S.InProcess >> S.PssKb >> S.ResidentKb >> S.Processes);
 }
 
-void Start(benchmark::State& State, const char* Kind) {
-    std::vector<TSample>& Mine = Samples[Kind];
+// Each round starts one child of each kind, in an order drawn afresh, and the ratios are read
+// within each round, where both met the same load: with the 60 children shuffled over the whole
+// run, the ratio of the medians from exec came out 1.132-1.182 in four runs, and from the
+// application object 1.57-1.71.
+constexpr int CRounds = 30;
+
+void Rounds(benchmark::State& State) {
+    std::mt19937 Random(std::random_device{}());
+    std::vector<const char*> Order{"bare", "zenquil"};
     for (auto _ : State) {
-        TSample S;
-        if (!RunSample(Kind, S)) {
-            State.SkipWithError("the child process failed");
-            return;
+        std::shuffle(Order.begin(), Order.end(), Random);
+        for (const char* Kind : Order) {
+            TSample S;
+            if (!RunSample(Kind, S)) {
+                State.SkipWithError("the child process failed");
+                return;
+            }
+            Samples[Kind].push_back(S);
         }
-        State.SetIterationTime(S.Ms / 1000);
-        Mine.push_back(S);
     }
-    State.counters["PSS_MB"] = double(Mine.back().PssKb) / 1024;
-    State.counters["processes"] = Mine.back().Processes;
+    for (const char* Kind : {"bare", "zenquil"}) {
+        const TSample& Last = Samples[Kind].back();
+        State.counters[std::string(Kind) + "_PSS_MB"] = double(Last.PssKb) / 1024;
+        State.counters[std::string(Kind) + "_resident_MB"] = double(Last.ResidentKb) / 1024;
+        State.counters[std::string(Kind) + "_processes"] = Last.Processes;
+    }
 }
 
 void PrintRatios() {
+    // A kind's figure, one sample a round, as the rounds statistic takes it.
     const auto Of = [](const char* Kind, auto Field) {
-        std::vector<double> V;
+        zqbench::TRoundSamples Rounds;
         for (const TSample& S : Samples[Kind])
-            V.push_back(Field(S));
-        return zqbench::Median(V);
+            Rounds.push_back({Field(S)});
+        return Rounds;
     };
     const auto Ms = [](const TSample& S) { return S.Ms; };
     const auto InProcess = [](const TSample& S) { return S.InProcess; };
     const auto Mb = [](const TSample& S) { return double(S.PssKb) / 1024; };
-    const double ZT = Of("zenquil", Ms), BT = Of("bare", Ms);
-    const double ZI = Of("zenquil", InProcess), BI = Of("bare", InProcess);
-    const double ZM = Of("zenquil", Mb), BM = Of("bare", Mb);
+    const auto ResidentMb = [](const TSample& S) { return double(S.ResidentKb) / 1024; };
+    const auto Median = [](const zqbench::TRoundSamples& R) {
+        return zqbench::Median(zqbench::SamplesOf(R));
+    };
+    const auto ZT = Of("zenquil", Ms), BT = Of("bare", Ms);
+    const auto ZI = Of("zenquil", InProcess), BI = Of("bare", InProcess);
+    const auto ZM = Of("zenquil", Mb), BM = Of("bare", Mb);
+    const auto ZR = Of("zenquil", ResidentMb), BR = Of("bare", ResidentMb);
     std::printf("\nmedians of %zu: from exec, window %.1f ms, bare web view window %.1f ms; from "
                 "the application object, window %.1f ms, bare %.1f ms (the bare child has the "
-                "web engine loaded by then); PSS window %.1f MB, bare %.1f MB\n",
-                Samples["zenquil"].size(), ZT, BT, ZI, BI, ZM, BM);
-    std::printf("ratios (window / bare): time from exec %.3f, from the application object %.3f, "
-                "memory %.3f (no target is set for these; they are read for reference)\n",
-                ZT / BT, ZI / BI, ZM / BM);
+                "web engine loaded by then); resident pages of the process tree, each once, "
+                "window %.1f MB, bare %.1f MB; PSS window %.1f MB, bare %.1f MB\n",
+                Samples["zenquil"].size(), Median(ZT), Median(BT), Median(ZI), Median(BI),
+                Median(ZR), Median(BR), Median(ZM), Median(BM));
+    using zqbench::RoundRatios;
+    const zqbench::TRoundRatios T = RoundRatios(ZT, BT), I = RoundRatios(ZI, BI),
+                                R = RoundRatios(ZR, BR), M = RoundRatios(ZM, BM);
+    std::printf("ratios (window / bare) within each round (of the whole run's medians): time from "
+                "exec %.3f (%.3f), from the application object %.3f (%.3f), resident memory %.3f "
+                "(%.3f), PSS %.3f (%.3f; it moves with what other programs map); no target is "
+                "set for these, they are read for reference\n",
+                T.InRounds, T.Whole, I.InRounds, I.Whole, R.InRounds, R.Whole, M.InRounds, M.Whole);
 }
 
 #endif
@@ -236,8 +313,10 @@ int main(int argc, char** argv) {
     return 2;
 #else
     QCoreApplication App(argc, argv);
-    for (const char* Kind : {"bare", "zenquil"})
-        zqbench::RegisterTimed(std::string("CreateAndShow/") + Kind, 1, 30, Start, Kind);
+    benchmark::RegisterBenchmark("CreateAndShow/rounds of bare and window", Rounds)
+        ->Iterations(CRounds)
+        ->Repetitions(1)
+        ->Unit(benchmark::kMillisecond);
     if (zqbench::RunInterleaved(argc, argv))
         return 1;
     PrintRatios();
