@@ -573,6 +573,12 @@ ZQ_AVX2 __attribute__((noinline)) AnsiString JoinLongAvx2(std::string_view Befor
     return Result;
 }
 
+// The encoding alone of a long query, called without the empty texts around it, whose room on
+// the stack each short query's call set up too.
+ZQ_AVX2 __attribute__((noinline)) AnsiString EncodeLongAvx2(const Byte* In, size_t Size) {
+    return JoinLongAvx2({}, In, Size, {});
+}
+
 bool CheckAvx2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
@@ -584,14 +590,13 @@ bool CheckAvx2() {
 // Threads that find it at once find the same.
 std::atomic<signed char> GHasAvx2{-1};
 
-ZQ_INLINE bool HasAvx2() {
-    signed char Has = GHasAvx2.load(std::memory_order_relaxed);
-    if (Has < 0) [[unlikely]] {
-        Has = CheckAvx2();
-        GHasAvx2.store(Has, std::memory_order_relaxed);
-    }
-    return Has;
+void FindAvx2() {
+    GHasAvx2.store(CheckAvx2(), std::memory_order_relaxed);
 }
+
+AnsiString EncodeFirstQuery(const AnsiString& Query);
+AnsiString EncodeFirstQueryBetween(std::string_view Before, const AnsiString& Query,
+                                   std::string_view After);
 
 #else
 // ---- Other processors: eight bytes per load
@@ -641,12 +646,19 @@ AnsiString EncodeSearchQueryBetweenPortable(std::string_view Before, const AnsiS
     return Result;
 }
 
+// The first query finds whether the processor has AVX2 in a call of its own, and is then
+// encoded anew: kept across the finding in the encoders themselves, the query cost every
+// later one registers saved and restored.
 AnsiString EncodeSearchQuery(const AnsiString& Query) {
 #if ZQ_X86
     const auto* In = reinterpret_cast<const Byte*>(Query.data());
-    if (HasAvx2())
+    switch (GHasAvx2.load(std::memory_order_relaxed)) {
+    case 1:
         return Query.size() <= CShortQuery ? EncodeShortAvx2(In, Query.size())
-                                           : JoinLongAvx2({}, In, Query.size(), {});
+                                           : EncodeLongAvx2(In, Query.size());
+    case -1:
+        return EncodeFirstQuery(Query);
+    }
 #endif
     return EncodeSearchQueryPortable(Query);
 }
@@ -655,9 +667,28 @@ AnsiString EncodeSearchQueryBetween(std::string_view Before, const AnsiString& Q
                                     std::string_view After) {
 #if ZQ_X86
     const auto* In = reinterpret_cast<const Byte*>(Query.data());
-    if (HasAvx2())
+    switch (GHasAvx2.load(std::memory_order_relaxed)) {
+    case 1:
         return Query.size() <= CShortQuery ? JoinShortAvx2(Before, In, Query.size(), After)
                                            : JoinLongAvx2(Before, In, Query.size(), After);
+    case -1:
+        return EncodeFirstQueryBetween(Before, Query, After);
+    }
 #endif
     return EncodeSearchQueryBetweenPortable(Before, Query, After);
 }
+
+#if ZQ_X86
+namespace {
+__attribute__((noinline, cold)) AnsiString EncodeFirstQuery(const AnsiString& Query) {
+    FindAvx2();
+    return EncodeSearchQuery(Query);
+}
+
+__attribute__((noinline, cold)) AnsiString
+EncodeFirstQueryBetween(std::string_view Before, const AnsiString& Query, std::string_view After) {
+    FindAvx2();
+    return EncodeSearchQueryBetween(Before, Query, After);
+}
+} // namespace
+#endif
