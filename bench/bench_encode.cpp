@@ -248,6 +248,13 @@ public:
         }
         std::printf("(result: the encoding copied into a new string, the least that returning "
                     "it costs)\n");
+        const auto Rate = [&](const char* In) {
+            return double(Input(In).size()) / FNs[In]["Zenquil"];
+        };
+        std::printf("\ntargets: letters %.2fx memcpy (at most 3); code %.2f GB/s (at least 2); "
+                    "high bytes %.2f GB/s (at least 4); query64 %.0f ns (at most 35)\n",
+                    FNs["letters"]["Zenquil"] / FNs["letters"]["Memcpy"], Rate("code"),
+                    Rate("high"), FNs["query64"]["Zenquil"]);
         auto& Q = FNs["query64"];
         if (Q["UrlJoined"] > 0)
             std::printf("\nsearch URL around query64: made at once %.0f ns, the encoding "
