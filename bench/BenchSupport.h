@@ -146,20 +146,6 @@ struct TRounds {
                    return Name.find(Text) != std::string::npos;
                });
     }
-    // The rounds as one benchmark of Count iterations, whose body calls Run; false, with a
-    // message, when no row is left to run.
-    template <class Body> bool Register(const std::string& Name, Body&& Run) {
-        if (Rows.empty()) {
-            std::fprintf(stderr, "no row's name holds any of the texts given with --rows\n");
-            return false;
-        }
-        benchmark::RegisterBenchmark(Name.c_str(), std::forward<Body>(Run))
-            ->Iterations(Count)
-            ->Repetitions(1)
-            ->Unit(benchmark::kMillisecond);
-        return true;
-    }
-
     // As many rounds as State has iterations; each row's median time becomes a counter
     // ("NAME_ms"). False, with State's error set, when a row's last result is wrong.
     bool Run(benchmark::State& State) {
@@ -249,6 +235,36 @@ inline int RunInterleaved(int argc, char** argv, benchmark::BenchmarkReporter* R
     else
         benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    return 0;
+}
+
+// A program of rounds from start to end: Rounds' flags taken out of the command line, the rows
+// Make adds run as one benchmark of Rounds.Count iterations named Name (Counters, when given,
+// adding to its counters once no row's result was wrong), then Summary printed and the rounds
+// dumped. 1, with a message, when no row is left to run or the library does not know an
+// argument; 0 after the run.
+inline int RunRounds(TRounds& Rounds, int argc, char** argv, const std::string& Name,
+                     const std::function<void()>& Make, const std::function<void()>& Summary,
+                     std::function<void(benchmark::State&)> Counters = nullptr) {
+    std::vector<char*> Args = Rounds.TakeFlags(argc, argv);
+    Make();
+    if (Rounds.Rows.empty()) {
+        std::fprintf(stderr, "no row's name holds any of the texts given with --rows\n");
+        return 1;
+    }
+    benchmark::RegisterBenchmark(
+        Name.c_str(),
+        [&Rounds, Counters = std::move(Counters)](benchmark::State& State) {
+            if (Rounds.Run(State) && Counters)
+                Counters(State);
+        })
+        ->Iterations(Rounds.Count)
+        ->Repetitions(1)
+        ->Unit(benchmark::kMillisecond);
+    if (RunInterleaved(int(Args.size()), Args.data()))
+        return 1;
+    Summary();
+    Rounds.Dump();
     return 0;
 }
 

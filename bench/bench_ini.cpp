@@ -619,16 +619,7 @@ BENCHMARK(BM_TMemIniFile_SaveEngines)
 
 // Beside the library's flags, those of TRounds::TakeFlags (150 rounds unless --rounds says).
 int main(int argc, char** argv) {
-    std::vector<char*> Args = RowRounds.TakeFlags(argc, argv);
-    MakeRows();
-    if (!RowRounds.Register("Readers/rounds of every row", [](benchmark::State& State) {
-            if (RowRounds.Run(State))
-                State.counters["file_bytes"] = double(File().Bytes);
-        }))
-        return 1;
-    if (zqbench::RunInterleaved(int(Args.size()), Args.data()))
-        return 1;
-    PrintSummary();
-    RowRounds.Dump();
-    return 0;
+    return zqbench::RunRounds(
+        RowRounds, argc, argv, "Readers/rounds of every row", MakeRows, PrintSummary,
+        [](benchmark::State& State) { State.counters["file_bytes"] = double(File().Bytes); });
 }

@@ -182,14 +182,6 @@ BENCHMARK(Save)
 
 // Beside the library's flags, those of TRounds::TakeFlags (200 rounds unless --rounds says).
 int main(int argc, char** argv) {
-    std::vector<char*> Args = Loads.TakeFlags(argc, argv);
-    MakeLoads();
-    if (!Loads.Register("Loads/rounds of every size",
-                        [](benchmark::State& State) { Loads.Run(State); }))
-        return 1;
-    if (zqbench::RunInterleaved(int(Args.size()), Args.data()))
-        return 1;
-    PrintSummary();
-    Loads.Dump();
-    return 0;
+    return zqbench::RunRounds(Loads, argc, argv, "Loads/rounds of every size", MakeLoads,
+                              PrintSummary);
 }
