@@ -122,16 +122,15 @@ QStringList IdeArgs(const QTemporaryDir& Dir, bool Trace = true) {
 // leaves them as they are when nothing changed.
 const char* const ExitKinds[] = {"bare", "hostide", "hostide-again"};
 constexpr int CExitRounds = 300;
-std::map<std::string, zqbench::TRoundSamples> ExitRounds; // milliseconds, by kind and round
+const QStringList CExitByMenu{"--run-menu", "E&xit"};
 
 bool RunExit(const char* Kind, const QTemporaryDir& Kept, TSample& S) {
     if (std::strcmp(Kind, "bare") == 0)
         return RunToExit(Bare, {"--exit"}, S);
     const QTemporaryDir Fresh;
-    const QStringList Exit{"--run-menu", "E&xit"};
-    return RunToExit(Hostide,
-                     IdeArgs(std::strcmp(Kind, "hostide-again") == 0 ? Kept : Fresh, false) + Exit,
-                     S);
+    return RunToExit(
+        Hostide,
+        IdeArgs(std::strcmp(Kind, "hostide-again") == 0 ? Kept : Fresh, false) + CExitByMenu, S);
 }
 
 // Each round runs every kind once, in an order drawn afresh: the machine flips between a fast
@@ -140,15 +139,15 @@ bool RunExit(const char* Kind, const QTemporaryDir& Kept, TSample& S) {
 void ExitRoundsOf(benchmark::State& State) {
     static QTemporaryDir Kept;
     TSample First;
-    if (!RunToExit(Hostide, IdeArgs(Kept, false) + QStringList{"--run-menu", "E&xit"}, First)) {
+    if (!RunToExit(Hostide, IdeArgs(Kept, false) + CExitByMenu, First)) {
         State.SkipWithError("the first run did not exit cleanly");
         return;
     }
     std::mt19937 Random(std::random_device{}());
     std::vector<const char*> Order(std::begin(ExitKinds), std::end(ExitKinds));
-    double Total = 0;
     for (auto _ : State) {
         std::shuffle(Order.begin(), Order.end(), Random);
+        double Total = 0;
         for (const char* Kind : Order) {
             TSample S;
             if (!RunExit(Kind, Kept, S)) {
@@ -156,12 +155,9 @@ void ExitRoundsOf(benchmark::State& State) {
                 return;
             }
             Total += S.Ms;
-            zqbench::TRoundSamples& Rounds = ExitRounds[Kind];
-            Rounds.emplace_back(1, S.Ms);
             Samples[std::string("exit ") + Kind].push_back(S);
         }
         State.SetIterationTime(Total / 1000);
-        Total = 0;
     }
     for (const char* Kind : ExitKinds)
         State.counters[std::string(Kind) + "_peak_RSS_MB"] =
@@ -213,8 +209,15 @@ void PrintRatios() {
     const double XR = Of("exit hostide", &TSample::RssMb), XBR = Of("exit bare", &TSample::RssMb);
     const double AT = Of("exit hostide-again", &TSample::Ms);
     const double AR = Of("exit hostide-again", &TSample::RssMb);
-    const zqbench::TRoundSamples &X = ExitRounds["hostide"], &A = ExitRounds["hostide-again"],
-                                 &B = ExitRounds["bare"];
+    // An exit kind's times, one a round, as the rounds statistic takes them.
+    const auto Rounds = [](const char* Kind) {
+        zqbench::TRoundSamples Ms;
+        for (const TSample& S : Samples[std::string("exit ") + Kind])
+            Ms.push_back({S.Ms});
+        return Ms;
+    };
+    const zqbench::TRoundSamples X = Rounds("hostide"), A = Rounds("hostide-again"),
+                                 B = Rounds("bare");
     const size_t Half = B.size() / 2;
     using zqbench::RoundRatios;
     const zqbench::TRoundRatios XW = RoundRatios(X, B), AW = RoundRatios(A, B);
@@ -245,8 +248,7 @@ int main(int argc, char** argv) {
     Package = QStringLiteral(ZENQUIL_PACKAGE);
     for (const char* Kind : {"bare", "hostide"})
         zqbench::RegisterTimed(std::string("StartToReady/") + Kind, 1, 20, Start, Kind);
-    benchmark::RegisterBenchmark("StartToExit/rounds of bare, hostide, hostide-again",
-                                 ExitRoundsOf)
+    benchmark::RegisterBenchmark("StartToExit/rounds of bare, hostide, hostide-again", ExitRoundsOf)
         ->UseManualTime()
         ->Iterations(CExitRounds)
         ->Repetitions(1)
