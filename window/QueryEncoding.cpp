@@ -299,6 +299,11 @@ ZQ_AVX2 ZQ_INLINE TClasses ClassifyAvx2(__m256i X, const TVectors& V) {
             _mm256_cmpeq_epi8(Class, V.SpaceClass)};
 }
 
+// A bit for each zero byte of X.
+ZQ_AVX2 ZQ_INLINE unsigned ZerosAvx2(__m256i X) {
+    return unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(X, _mm256_setzero_si256())));
+}
+
 // Where the query ends and how long its encoding is.
 struct TMeasure {
     size_t Length = 0;   // bytes before the first zero byte
@@ -314,8 +319,7 @@ ZQ_AVX2 TMeasure MeasureAvx2(const Byte* In, size_t Size) {
     // Counts the block at From whose bytes in Fresh are not counted yet; false at the end.
     const auto Count = [&](size_t From, unsigned Fresh) ZQ_AVX2 {
         const __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In + From));
-        const unsigned Zeros =
-            unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(X, _mm256_setzero_si256())));
+        const unsigned Zeros = ZerosAvx2(X);
         const TClasses C = ClassifyAvx2(X, V);
         unsigned Counted = Fresh;
         if (Zeros) {
@@ -335,7 +339,7 @@ ZQ_AVX2 TMeasure MeasureAvx2(const Byte* In, size_t Size) {
         const __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In + At));
         const __m256i Y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In + At + 32));
         const __m256i Lowest = _mm256_min_epu8(X, Y);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(Lowest, _mm256_setzero_si256())))
+        if (ZerosAvx2(Lowest))
             break; // the end is in these bytes
         const TClasses A = ClassifyAvx2(X, V), B = ClassifyAvx2(Y, V);
         Escapes = _mm256_sub_epi8(_mm256_sub_epi8(Escapes, A.Escaped), B.Escaped);
@@ -377,11 +381,6 @@ struct TPlace {
 // is measured first), and one for a short query, which stops at the first zero byte of the
 // blocks it reads. A zero byte is in no class and so escaped: only blocks with escapes are
 // looked at for it, and a short query needs no pass of its own to find its end.
-
-// 0xFF for each zero byte of X.
-ZQ_AVX2 ZQ_INLINE unsigned ZerosAvx2(__m256i X) {
-    return unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(X, _mm256_setzero_si256())));
-}
 
 // A run of all-escaped blocks from In, which is one, while a whole block follows; returns
 // where the run ends. Each block is three rows of each half, then the rows put in order for
