@@ -578,11 +578,6 @@ ZQ_AVX2 __attribute__((noinline)) AnsiString EncodeLongAvx2(const Byte* In, size
     return JoinLongAvx2({}, In, Size, {});
 }
 
-bool CheckAvx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-}
-
 // Whether the processor has AVX2: 1 or 0, found at the first query (-1 before). Not found as
 // the library is loaded, which would put this file's code among what every start runs; nor in
 // a guarded local, whose guard cost each query a test and the registers to keep across it.
@@ -590,7 +585,9 @@ bool CheckAvx2() {
 std::atomic<signed char> GHasAvx2{-1};
 
 void FindAvx2() {
-    GHasAvx2.store(CheckAvx2(), std::memory_order_relaxed);
+    __builtin_cpu_init();
+    GHasAvx2.store(__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"),
+                   std::memory_order_relaxed);
 }
 
 AnsiString EncodeFirstQuery(const AnsiString& Query);
