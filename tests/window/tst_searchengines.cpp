@@ -238,10 +238,11 @@ private slots:
         }
     }
 
-    // Queries are measured and written 16, 32 or 64 bytes at a time, and a query's last block
-    // is written again from its end: every length up to 100 with an escaped byte, a space or
-    // the end at each place, among letters and among escaped bytes, on the path this
-    // processor takes and on the one for processors without AVX2.
+    // Queries are written 16 or 32 bytes at a time, one of 8 to 31 bytes as a single block, and
+    // a query's last block is written again from its end: every length up to 100 with an
+    // escaped byte, a space or the end at each place, among letters and among escaped bytes,
+    // on the path this processor takes and on the one for processors without AVX2. (Queries
+    // long enough to be measured first are below.)
     void encodeAtBlockBoundaries() {
         const std::string Letters =
             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
