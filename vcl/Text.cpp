@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -111,6 +112,16 @@ char* FoldInto(std::string_view S, char* Out) {
     return Out;
 }
 
+// S folded, handed to Use. A name is folded on the stack: a string built for it costs more than
+// hashing it. Longer text is folded into memory of its own, not cleared first.
+template <class Use> decltype(auto) WithFolded(std::string_view S, Use&& U) {
+    char Small[256];
+    if (2 * S.size() <= sizeof Small)
+        return U(std::string_view(Small, size_t(FoldInto(S, Small) - Small)));
+    const auto Large = std::make_unique_for_overwrite<char[]>(2 * S.size());
+    return U(std::string_view(Large.get(), size_t(FoldInto(S, Large.get()) - Large.get())));
+}
+
 } // namespace
 
 bool SameText(std::string_view A, std::string_view B) {
@@ -153,13 +164,7 @@ bool SameText(const QString& A, const QString& B) {
 }
 
 AnsiString FoldCase(std::string_view S) {
-    char Small[256];
-    if (2 * S.size() <= sizeof Small)
-        return AnsiString(Small, size_t(FoldInto(S, Small) - Small));
-    AnsiString Out(2 * S.size(), '\0');
-    Out.resize(size_t(FoldInto(S, Out.data()) - Out.data()));
-    Out.shrink_to_fit();
-    return Out;
+    return WithFolded(S, [](std::string_view Folded) { return AnsiString(Folded); });
 }
 
 uint64_t FoldedHash(std::string_view S) {
@@ -182,15 +187,9 @@ uint64_t FoldedHash(std::string_view S) {
         }
     }
     // Text beyond ASCII: the rest folded as FoldCase folds it. The ASCII words before stand as
-    // they would in the folded text, since a whole word of ASCII folds to itself lowered. A name
-    // is folded on the stack: a string built for it costs more than the hash.
-    char Folded[256];
-    if (2 * N <= sizeof Folded) {
-        Hasher.Bytes(Folded, size_t(FoldInto(std::string_view(P, N), Folded) - Folded));
-    } else {
-        const AnsiString Rest = FoldCase(std::string_view(P, N));
-        Hasher.Bytes(Rest.data(), Rest.size());
-    }
+    // they would in the folded text, since a whole word of ASCII folds to itself lowered.
+    WithFolded(std::string_view(P, N),
+               [&](std::string_view Folded) { Hasher.Bytes(Folded.data(), Folded.size()); });
     return Hasher.H;
 }
 
