@@ -148,7 +148,9 @@ private slots:
         for (const auto& [Name, Path] : {std::pair{"btnBack", "/P1"}, std::pair{"btnBack", "/A"},
                                          std::pair{"btnForward", "/P1"}}) {
             QVERIFY(Becomes(Button(Name), true));
-            QVERIFY2(Await([&] { QTest::mouseClick(Button(Name), Qt::LeftButton); }, Path), Path);
+            // Named anew for the lambda: clang 14 cannot capture a structured binding.
+            QWidget* const Clicked = Button(Name);
+            QVERIFY2(Await([&] { QTest::mouseClick(Clicked, Qt::LeftButton); }, Path), Path);
         }
         QCOMPARE(Server.Requests(), QStringList({"/P1", "/A", "/P1"}));
         QCOMPARE(F->FHistoryIndex, 1);
