@@ -678,6 +678,14 @@ int TIde::Shutdown() {
     UnregisterFieldAddress = nullptr;
     if (Application && !FOptions.GuiErrors)
         Application->OnException = nullptr;
+    if (FProcessEnds) {
+        // Taking the window's widgets apart one by one frees memory the process's end gives
+        // back anyway (about half a millisecond of every exit); everything with an effect
+        // (the files, the packages, the hooks) is done above, and the application object
+        // closes the window itself as it goes. Kept where leak checkers find it.
+        static TIdeMainWindow* LeftToTheEnd;
+        LeftToTheEnd = FMainWindow.release();
+    }
     FMainWindow.reset();
     FSettings.reset();
     FInstance = nullptr;
@@ -688,5 +696,6 @@ int TIde::Shutdown() {
 int TIde::Run() {
     Start();
     QApplication::exec();
+    FProcessEnds = true;
     return Shutdown();
 }

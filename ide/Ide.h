@@ -50,7 +50,7 @@ public:
     // Saves the desktop, unloads the packages and writes the settings. The exit code: 1 when a
     // file could not be written.
     int Shutdown();
-    // Start, the event loop, Shutdown.
+    // Start, the event loop, Shutdown; the process is to end right after it.
     int Run();
     // File > Exit, closing the main window and SIGTERM: the desktop is taken as it is now, its
     // write begins and the event loop ends; Shutdown does the rest.
@@ -119,6 +119,7 @@ private:
     QAction* FDockActions[3] = {};
     bool FStarted = false;
     bool FShutDown = false;
+    bool FProcessEnds = false; // Run: the main window is not taken apart at Shutdown
     bool FQuitting = false;
     bool FDesktopSaved = false;
     // Desktop sections (folded) whose state a window of this session has been given.
