@@ -67,6 +67,9 @@ void WriteDesktopFile(const QString& File, const std::string& Text, bool Unreada
         RemoveStaleTemporaries(File);
     WriteFileAtomically(FromWide(File), Text);
 }
+
+// The main window at exit, where leak checkers find it.
+TIdeMainWindow* WindowLeftToTheEnd = nullptr;
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -682,9 +685,8 @@ int TIde::Shutdown() {
         // Taking the window's widgets apart one by one frees memory the process's end gives
         // back anyway (about half a millisecond of every exit); everything with an effect
         // (the files, the packages, the hooks) is done above, and the application object
-        // closes the window itself as it goes. Kept where leak checkers find it.
-        static TIdeMainWindow* LeftToTheEnd;
-        LeftToTheEnd = FMainWindow.release();
+        // closes the window itself as it goes.
+        WindowLeftToTheEnd = FMainWindow.release();
     }
     FMainWindow.reset();
     FSettings.reset();
