@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <algorithm>
 #include <utility>
 
 #include "EditorArea.h"
@@ -29,12 +30,11 @@ TEditorHost::TEditorHost(QMainWindow* MainWindow, TEditorArea* Editors)
             Rebuild();
     };
     FEditors->ExtendContextMenu = [this](QMenu* Menu, TEditorTab*) { ExtendContextMenu(Menu); };
-    // A shortcut's action is brought up to date just before Qt decides whether it may fire.
-    qApp->installEventFilter(this);
 }
 
 TEditorHost::~TEditorHost() {
-    qApp->removeEventFilter(this);
+    if (FWatching)
+        qApp->removeEventFilter(this);
     host::THooks& H = host::Hooks();
     H.EditorContext = nullptr;
     H.EditorActionsChanged = nullptr;
@@ -130,6 +130,7 @@ void TEditorHost::Rebuild(const host::TPackageId& Leaving) {
                     if (Trace && A)
                         Trace(QStringLiteral("editor action ") + A->text());
                 });
+        connect(R.Entry.Action, &QAction::changed, this, &TEditorHost::WatchShortcuts);
         // Its shortcut works wherever the focus is in the main window.
         FEditors->addAction(R.Entry.Action);
         if (R.Entry.Places & InHostMenu) {
@@ -149,10 +150,25 @@ void TEditorHost::Rebuild(const host::TPackageId& Leaving) {
         }
     }
     std::erase_if(FMadeMenus, [](const QPointer<QMenu>& M) { return M.isNull(); });
+    WatchShortcuts();
     std::vector<const TShown*> All;
     for (const TShown& S : FShown)
         All.push_back(&S);
     UpdateActions(All);
+}
+
+void TEditorHost::WatchShortcuts() {
+    const bool Needed = std::any_of(FShown.begin(), FShown.end(), [](const TShown& S) {
+        return S.Action && !S.Action->shortcuts().isEmpty();
+    });
+    if (Needed == FWatching)
+        return;
+    FWatching = Needed;
+    // A shortcut's action is brought up to date just before Qt decides whether it may fire.
+    if (Needed)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
 }
 
 void TEditorHost::UpdateActions(const std::vector<const TShown*>& Which) {

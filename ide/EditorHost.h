@@ -55,6 +55,9 @@ private:
     void ExtendContextMenu(QMenu* Menu);
     void UpdateActions(const std::vector<const TShown*>& Which);
     bool eventFilter(QObject* Watched, QEvent* E) override;
+    // Watches the keys only while an added action has a shortcut: every event of the
+    // application passes the filter.
+    void WatchShortcuts();
     QMenu* HostMenu(const QString& Caption);
 
     QMainWindow* FMainWindow;
@@ -63,6 +66,7 @@ private:
     std::vector<QPointer<QMenu>> FMadeMenus;    // top-level menus made for added actions
     std::vector<QPointer<QMenu>> FUpdatedMenus; // menus whose opening updates their actions
     std::vector<std::pair<QPointer<QMenu>, QPointer<QAction>>> FInMenus;
+    bool FWatching = false; // the application's events pass eventFilter
     int FBatches = 0;
     bool FChangedInBatch = false;
 };

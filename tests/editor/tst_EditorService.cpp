@@ -157,6 +157,23 @@ private slots:
         QCOMPARE(FTriggered, 1);
     }
 
+    // A shortcut an action is given after it was added is brought up to date before it fires
+    // as well.
+    void aShortcutGivenLaterUpdatesToo() {
+        TEditorTab* T = OpenText("later.txt", "word\n");
+        const auto A = AddAction("pkg", InEditorContextMenu, "");
+        const QKeySequence Key = A->shortcut();
+        A->setShortcut({});
+        FHost->Rebuild(); // shown while it has none
+        A->setEnabled(false);
+        A->setShortcut(Key);
+        T->setCursorPosition(0, 1);
+        T->setFocus();
+        QTest::keyClick(T, Qt::Key_F1, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(FTriggered, 1);
+        QCOMPARE(A->text(), QString("Look up \"word\""));
+    }
+
     // An action only for the context menu shows nowhere else; one for the Tools menu goes
     // into the IDE's own menu after a separator.
     void places() {
