@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <string_view>
@@ -58,6 +59,41 @@ inline TRoundRatios RoundRatios(const TRoundSamples& X, const TRoundSamples& Y, 
             (Median(SamplesOf(X, From, To)) - LessWhole) / Median(SamplesOf(Y, From, To))};
 }
 
+// One row's figure read as RoundRatios reads a ratio: the median over the rounds From to To of
+// each round's median (InRounds), and the median of all their samples (Whole).
+inline TRoundRatios RoundMedians(const TRoundSamples& X, size_t From = 0, size_t To = SIZE_MAX) {
+    To = std::min(To, X.size());
+    std::vector<double> InRounds;
+    for (size_t Round = From; Round < To; ++Round)
+        InRounds.push_back(Median(X[Round]));
+    return {Median(std::move(InRounds)), Median(SamplesOf(X, From, To))};
+}
+
+// A figure of the rounds with the same figure read in each half of the run: halves that agree
+// say that the run was long enough for the load's changes to even out; X / Y, or X alone
+// without Y.
+struct TRoundFigure {
+    double InRounds, Whole, FirstHalf, SecondHalf;
+};
+inline TRoundFigure RoundFigure(const TRoundSamples& X, const TRoundSamples* Y = nullptr) {
+    const size_t Rounds = Y ? std::min(X.size(), Y->size()) : X.size(), Half = Rounds / 2;
+    const auto Of = [&](size_t From, size_t To) {
+        return Y ? RoundRatios(X, *Y, From, To) : RoundMedians(X, From, To);
+    };
+    const TRoundRatios All = Of(0, Rounds);
+    return {All.InRounds, All.Whole, Of(0, Half).InRounds, Of(Half, Rounds).InRounds};
+}
+
+// The rounds of X for which Keep holds, for a figure read over some rounds only (those in which
+// the core ran at full speed, say).
+inline TRoundSamples KeptRounds(const TRoundSamples& X, const std::vector<bool>& Keep) {
+    TRoundSamples Kept;
+    for (size_t Round = 0; Round < std::min(X.size(), Keep.size()); ++Round)
+        if (Keep[Round])
+            Kept.push_back(X[Round]);
+    return Kept;
+}
+
 using Clock = std::chrono::steady_clock;
 
 // One row of a benchmark run in rounds (TRounds). A turn is a few counted iterations after one
@@ -75,6 +111,8 @@ struct TRoundRow {
     std::function<const char*()> FaultFound; // in the last iteration's result, or nullptr
     int Counted = 1, WarmUp = 0;             // iterations of a turn
     TRoundSamples Turns;                     // each round's counted iterations, seconds
+    // The rows of one group run next to each other in a round; a row of none, on its own.
+    std::string Group;
 
     double TimeOnce() const {
         if (Before)
@@ -157,11 +195,15 @@ struct TRounds {
         std::vector<TRoundRow*> Order;
         for (TRoundRow& R : Rows)
             Order.push_back(&R);
+        const bool Grouped = std::any_of(Rows.begin(), Rows.end(),
+                                         [](const TRoundRow& R) { return !R.Group.empty(); });
         Starts.clear();
         const Clock::time_point First = Clock::now();
         for (auto _ : State) {
             Starts.push_back(std::chrono::duration<double>(Clock::now() - First).count());
             std::shuffle(Order.begin(), Order.end(), Random);
+            if (Grouped)
+                KeepGroupsTogether(Order);
             for (TRoundRow* R : Order)
                 R->Turn();
         }
@@ -173,6 +215,21 @@ struct TRounds {
             State.counters[R.Name + "_ms"] = R.MedianSeconds() * 1e3;
         }
         return true;
+    }
+    // The rows of each group brought together where the group's first row is in the shuffled
+    // Order, in their shuffled order: a contender and its baseline in one group meet the load
+    // of the same few milliseconds, which on a shared machine moves within a round of many rows.
+    static void KeepGroupsTogether(std::vector<TRoundRow*>& Order) {
+        std::map<std::string, size_t> FirstAt;
+        std::vector<std::pair<size_t, TRoundRow*>> Placed;
+        for (size_t I = 0; I < Order.size(); ++I) {
+            const std::string& G = Order[I]->Group;
+            Placed.emplace_back(G.empty() ? I : FirstAt.emplace(G, I).first->second, Order[I]);
+        }
+        std::stable_sort(Placed.begin(), Placed.end(),
+                         [](const auto& A, const auto& B) { return A.first < B.first; });
+        for (size_t I = 0; I < Order.size(); ++I)
+            Order[I] = Placed[I].second;
     }
     // The row of that name that ran, or nullptr.
     const TRoundRow* Find(const std::string& Name) const {

@@ -1,10 +1,22 @@
 // Refilling the window's engine box from the store (what showing the window does), from 10 to
-// 13,000 engines, beside loading the list alone: the box must stay within the store's budget.
+// 13,000 engines, beside loading the list alone and beside a bare Qt combo box filled with the
+// same names after the same load, each size once a round in an order drawn afresh (see TRounds
+// in BenchSupport.h). The summary reads each ratio within the rounds.
+//
+// No target is set. The load alone does less than the box: the box also clears and refills a
+// Qt combo box, reads the engine suggestions, keeps the chosen engine and gives each entry its
+// site's icon, so box / load says what showing the list costs over reading it, not a budget;
+// and the bare box does not read suggestions or set icons, so box / bare box says what those
+// add over the least a combo box of these names costs.
 #include <QApplication>
-#include <QTemporaryDir>
+#include <QComboBox>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "BenchSupport.h"
 #include "Form.h"
 #include "HostServices.h"
 #include "IniFile.h"
@@ -13,60 +25,127 @@
 #include "ZenquilFrm.h"
 
 namespace {
-std::unique_ptr<TMemIniFile> Settings;
+
+// The settings file of the row running: each size has one of its own.
+TMemIniFile* GSettings = nullptr;
 TCustomIniFile* TheSettings() {
-    return Settings.get();
+    return GSettings;
 }
 
-void Fill(int Count) {
-    Settings = std::make_unique<TMemIniFile>("");
+std::shared_ptr<TMemIniFile> Filled(int Count) {
+    auto Settings = std::make_shared<TMemIniFile>("");
     for (int i = 0; i < Count; ++i)
         Settings->WriteString(CIniSearchEngines(), "Engine " + std::to_string(i),
                               "http://search" + std::to_string(i) + ".example.org/?q=%s");
+    return Settings;
 }
 
-void BM_LoadSearchEngines(benchmark::State& State) {
-    Fill(int(State.range(0)));
-    TStringList List;
-    for (auto _ : State) {
-        LoadSearchEngines(List);
-        benchmark::DoNotOptimize(List.Count());
+constexpr int CSizes[] = {10, 100, 1000, 13000};
+const char* const CKinds[] = {"Load", "FillEngineBox", "BareBox"};
+
+// The box of 13,000 engines takes about half a second, so a round takes about 0.6 s.
+zqbench::TRounds Rows(40);
+std::vector<TZenquilForm*> Forms; // freed after the run
+
+std::string RowName(const char* Kind, int N) {
+    return std::string(Kind) + "/" + std::to_string(N);
+}
+
+// Each size's rows share its settings file, put in place before each iteration; the box keeps
+// its own window, and the bare box its own combo box, so that each clears the entries of its
+// own size.
+void MakeRows() {
+    for (const int N : CSizes) {
+        const auto Settings = Filled(N);
+        const auto Before = [Settings] { GSettings = Settings.get(); };
+        if (Rows.Wants(RowName("Load", N))) {
+            auto List = std::make_shared<TStringList>();
+            Rows.Rows.emplace_back(
+                RowName("Load", N), Before,
+                [List] {
+                    LoadSearchEngines(*List);
+                    benchmark::DoNotOptimize(List->Count());
+                },
+                [List, N]() -> const char* {
+                    return List->Count() == N ? nullptr : "the engines did not come back";
+                });
+        }
+        if (Rows.Wants(RowName("FillEngineBox", N))) {
+            GSettings = Settings.get();
+            TZenquilForm* Form = Forms.emplace_back(TComponent::Create<TZenquilForm>(Application));
+            Rows.Rows.emplace_back(
+                RowName("FillEngineBox", N), Before,
+                [Form] {
+                    Form->SetSearchComboBox();
+                    benchmark::DoNotOptimize(Form);
+                },
+                nullptr);
+        }
+        if (Rows.Wants(RowName("BareBox", N))) {
+            auto List = std::make_shared<TStringList>();
+            auto Box = std::make_shared<QComboBox>();
+            Rows.Rows.emplace_back(
+                RowName("BareBox", N), Before,
+                [List, Box] {
+                    Box->clear();
+                    LoadSearchEngines(*List);
+                    for (int I = 0; I < List->Count(); ++I)
+                        Box->addItem(QString::fromStdString(List->Names(I)));
+                    Box->setCurrentIndex(0);
+                },
+                [Box, N]() -> const char* {
+                    return Box->count() == N ? nullptr : "the box lost engines";
+                });
+        }
     }
 }
 
-void BM_FillEngineBox(benchmark::State& State) {
-    Fill(int(State.range(0)));
-    TZenquilForm* Form = TComponent::Create<TZenquilForm>(Application);
-    for (auto _ : State) {
-        Form->SetSearchComboBox();
-        benchmark::DoNotOptimize(Form);
+void PrintSummary() {
+    std::printf("\n%zu rounds; ratios are the median over the rounds of the ratio within each "
+                "round (of the whole run's medians; halves of the run); no target is set, see "
+                "the top of bench_engine_box.cpp\n",
+                Rows.Starts.size());
+    std::printf("\n%7s %10s %10s %12s %12s %-32s %-32s\n", "engines", "load ms", "box ms",
+                "bare box ms", "box ns each", "box / load", "box / bare box");
+    for (const int N : CSizes) {
+        const zqbench::TRoundRow* Load = Rows.Find(RowName("Load", N));
+        const zqbench::TRoundRow* Box = Rows.Find(RowName("FillEngineBox", N));
+        const zqbench::TRoundRow* Bare = Rows.Find(RowName("BareBox", N));
+        if (!Box)
+            continue;
+        const auto Ms = [](const zqbench::TRoundRow* R) {
+            return R ? R->MedianSeconds() * 1e3 : 0;
+        };
+        const auto Ratio = [&](const zqbench::TRoundRow* Y) {
+            static char Text[64];
+            if (!Y)
+                return "-";
+            const zqbench::TRoundFigure F = zqbench::RoundFigure(Box->Turns, &Y->Turns);
+            std::snprintf(Text, sizeof Text, "%.2f (%.2f; %.2f, %.2f)", F.InRounds, F.Whole,
+                          F.FirstHalf, F.SecondHalf);
+            return static_cast<const char*>(Text);
+        };
+        std::printf("%7d %10.3f %10.3f %12.3f %12.0f", N, Ms(Load), Ms(Box), Ms(Bare),
+                    Ms(Box) * 1e6 / N);
+        std::printf(" %-32s", Ratio(Load));
+        std::printf(" %-32s\n", Ratio(Bare));
     }
-    Form->Free();
 }
+
 } // namespace
 
-BENCHMARK(BM_LoadSearchEngines)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(13000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FillEngineBox)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(13000)
-    ->Unit(benchmark::kMillisecond);
-
+// Beside the library's flags, those of TRounds::TakeFlags (40 rounds unless --rounds says).
 int main(int argc, char** argv) {
     zqsupport::PrepareQtStart();
     qputenv("VCL_DISABLE_WEBENGINE", "1"); // the box is measured, not the browser
     QApplication App(argc, argv);
     TApplication Vcl;
     IDEIniFile = TheSettings;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int Status = zqbench::RunRounds(Rows, argc, argv, "EngineBox/rounds of every size",
+                                          MakeRows, PrintSummary);
+    Rows.Rows.clear(); // the bare boxes go while the application still exists
+    for (TZenquilForm* Form : Forms)
+        Form->Free();
     IDEIniFile = nullptr;
-    return 0;
+    return Status;
 }
