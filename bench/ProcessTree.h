@@ -8,8 +8,14 @@
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <algorithm>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
+#include <unistd.h>
 #include <vector>
 
 namespace zqbench {
@@ -67,6 +73,51 @@ inline std::vector<int> Tree(int Root) {
 inline long Field(const QByteArray& Rollup, const char* Name) {
     const int At = Rollup.indexOf(Name);
     return At < 0 ? 0 : Rollup.mid(At + int(std::strlen(Name))).trimmed().split(' ')[0].toLong();
+}
+
+// The pages that the processes Pids hold resident, each counted once however many of them map
+// it, in kB; -1 when the kernel does not give the pages' frame numbers (it gives them only to a
+// process with CAP_SYS_ADMIN) or a process's could not be read. PSS shares a page among all the
+// processes that map it, other programs' too, so it moves with what they map; this depends on
+// these processes alone. Only mappings with resident pages are read, and those a slice at a
+// time, since a reserve of address space may span gigabytes.
+inline long ResidentOnceKb(const std::vector<int>& Pids) {
+    const uint64_t PageBytes = uint64_t(::sysconf(_SC_PAGESIZE));
+    constexpr uint64_t CSlice = 1 << 16; // page entries read at once
+    std::set<uint64_t> Frames;
+    std::vector<uint64_t> Entries(CSlice);
+    for (const int Pid : Pids) {
+        const QByteArray Maps = ReadProc(QStringLiteral("/proc/%1/smaps").arg(Pid));
+        QFile PageMap(QStringLiteral("/proc/%1/pagemap").arg(Pid));
+        if (Maps.isEmpty())
+            continue; // gone since the tree was read, or a zombie
+        if (!PageMap.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return -1;
+        uint64_t From = 0, To = 0;
+        for (const QByteArray& Line : Maps.split('\n')) {
+            if (std::sscanf(Line.constData(), "%" SCNx64 "-%" SCNx64, &From, &To) == 2)
+                continue; // a mapping's first line; its Rss follows
+            long RssKb = 0;
+            if (std::sscanf(Line.constData(), "Rss: %ld", &RssKb) != 1 || RssKb == 0)
+                continue;
+            for (uint64_t Page = From / PageBytes; Page < To / PageBytes; Page += CSlice) {
+                const uint64_t Count = std::min(CSlice, To / PageBytes - Page);
+                if (!PageMap.seek(qint64(Page * sizeof(uint64_t))))
+                    break;
+                const qint64 Got = PageMap.read(reinterpret_cast<char*>(Entries.data()),
+                                                qint64(Count * sizeof(uint64_t)));
+                for (qint64 I = 0; I < Got / qint64(sizeof(uint64_t)); ++I) {
+                    if (!(Entries[size_t(I)] >> 63))
+                        continue; // not present
+                    const uint64_t Frame = Entries[size_t(I)] & ((uint64_t(1) << 55) - 1);
+                    if (Frame == 0)
+                        return -1; // the frame numbers are hidden
+                    Frames.insert(Frame);
+                }
+            }
+        }
+    }
+    return long(Frames.size() * PageBytes / 1024);
 }
 
 } // namespace zqbench

@@ -1,8 +1,11 @@
 // Kate's start with the Zenquil plugin enabled against the same Kate with it disabled: the same
 // program, configuration, session and file, in fresh processes, from starting the process to
-// its main window shown on the display, and the memory of its process tree then (proportional
-// and resident set sizes). No Web Search window is open, so the web engine must not be mapped.
-// Needs an X display (tests/common/on_private_display.py gives one) and kate on PATH.
+// its main window shown on the display, and the memory of its process tree then: the pages the
+// tree holds resident, each counted once, with its proportional and resident set sizes beside.
+// No Web Search window is open, so the web engine must not be mapped. Each round starts Kate
+// once each way, in an order drawn afresh, and the ratios are read within each round, where
+// both met the same load. Needs an X display (tests/common/on_private_display.py gives one) and
+// kate on PATH.
 #include "BenchSupport.h"
 #include "ProcessTree.h"
 #include <QCoreApplication>
@@ -12,10 +15,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -26,6 +31,7 @@ struct TSample {
     double Ms = 0;
     double PssMb = 0;
     double RssMb = 0;
+    double ResidentMb = 0; // each page once, or negative where the kernel does not tell
 };
 std::map<std::string, std::vector<TSample>> Samples;
 bool WebEngineSeen = false;
@@ -88,7 +94,9 @@ bool RunSample(const QString& Home, TSample& S) {
     }
     S.Ms = double(Clock.nsecsElapsed()) / 1e6;
     long Pss = 0, Rss = 0;
-    for (int Pid : Tree(int(Child.processId()))) {
+    const std::vector<int> Pids = Tree(int(Child.processId()));
+    S.ResidentMb = double(zqbench::ResidentOnceKb(Pids)) / 1024;
+    for (int Pid : Pids) {
         const QByteArray Rollup = ReadProc(QStringLiteral("/proc/%1/smaps_rollup").arg(Pid));
         Pss += Field(Rollup, "Pss:");
         Rss += Field(Rollup, "Rss:");
@@ -105,46 +113,80 @@ bool RunSample(const QString& Home, TSample& S) {
 }
 
 QTemporaryDir* Homes = nullptr;
+const char* const CKinds[] = {"without_plugin", "with_plugin"};
 
-void Start(benchmark::State& State, const char* Kind) {
-    const bool PluginOn = std::strcmp(Kind, "with_plugin") == 0;
-    const QString Home = Homes->filePath(QString::fromLatin1(Kind));
-    std::vector<TSample>& Mine = Samples[Kind];
+// Each round starts both kinds, in an order drawn afresh: the machine's load moves over
+// seconds, and a start with the plugin and one without, run next to each other, meet the same.
+constexpr int CRounds = 40;
+
+void Rounds(benchmark::State& State) {
+    std::mt19937 Random(std::random_device{}());
+    std::vector<const char*> Order(std::begin(CKinds), std::end(CKinds));
     for (auto _ : State) {
-        Configure(Home, PluginOn);
-        TSample S;
-        if (!RunSample(Home, S)) {
-            State.SkipWithError("Kate's main window did not show");
-            return;
+        std::shuffle(Order.begin(), Order.end(), Random);
+        double Total = 0;
+        for (const char* Kind : Order) {
+            const QString Home = Homes->filePath(QString::fromLatin1(Kind));
+            Configure(Home, std::strcmp(Kind, "with_plugin") == 0);
+            TSample S;
+            if (!RunSample(Home, S)) {
+                State.SkipWithError("Kate's main window did not show");
+                return;
+            }
+            Total += S.Ms;
+            Samples[Kind].push_back(S);
         }
-        State.SetIterationTime(S.Ms / 1000);
-        Mine.push_back(S);
+        State.SetIterationTime(Total / 1000);
     }
-    if (!Mine.empty()) {
-        State.counters["PSS_MB"] = Mine.back().PssMb;
-        State.counters["RSS_MB"] = Mine.back().RssMb;
+    for (const char* Kind : CKinds) {
+        const TSample& Last = Samples[Kind].back();
+        State.counters[std::string(Kind) + "_resident_MB"] = Last.ResidentMb;
+        State.counters[std::string(Kind) + "_PSS_MB"] = Last.PssMb;
+        State.counters[std::string(Kind) + "_RSS_MB"] = Last.RssMb;
     }
 }
 
 void PrintRatios() {
+    // A kind's figure, one sample a round, as the rounds statistic takes it.
     const auto Of = [](const char* Kind, double TSample::*Field) {
-        std::vector<double> V;
+        zqbench::TRoundSamples Rounds;
         for (const TSample& S : Samples[Kind])
-            V.push_back(S.*Field);
-        return zqbench::Median(V);
+            Rounds.push_back({S.*Field});
+        return Rounds;
+    };
+    const auto Median = [](const zqbench::TRoundSamples& R) {
+        return zqbench::Median(zqbench::SamplesOf(R));
     };
     const double Target = 1.05;
     const auto Verdict = [&](double R) { return R <= Target ? "within 1.05x" : "OVER 1.05x"; };
-    const double WT = Of("with_plugin", &TSample::Ms), BT = Of("without_plugin", &TSample::Ms);
-    const double WP = Of("with_plugin", &TSample::PssMb),
-                 BP = Of("without_plugin", &TSample::PssMb);
-    const double WR = Of("with_plugin", &TSample::RssMb),
-                 BR = Of("without_plugin", &TSample::RssMb);
-    std::printf("\nmedians: Kate with Zenquil %.1f ms, PSS %.1f MB, RSS %.1f MB; "
-                "without %.1f ms, PSS %.1f MB, RSS %.1f MB\n",
-                WT, WP, WR, BT, BP, BR);
-    std::printf("ratios (with / without): time %.3f (%s), PSS %.3f (%s), RSS %.3f (%s)\n", WT / BT,
-                Verdict(WT / BT), WP / BP, Verdict(WP / BP), WR / BR, Verdict(WR / BR));
+    const auto WT = Of("with_plugin", &TSample::Ms), BT = Of("without_plugin", &TSample::Ms);
+    const auto WM = Of("with_plugin", &TSample::ResidentMb),
+               BM = Of("without_plugin", &TSample::ResidentMb);
+    const auto WP = Of("with_plugin", &TSample::PssMb), BP = Of("without_plugin", &TSample::PssMb);
+    const auto WR = Of("with_plugin", &TSample::RssMb), BR = Of("without_plugin", &TSample::RssMb);
+    std::printf("\nmedians of %zu rounds: Kate with Zenquil %.1f ms, resident pages of the process "
+                "tree, each once, %.1f MB, PSS %.1f MB, RSS %.1f MB; without %.1f ms, %.1f MB, "
+                "PSS %.1f MB, RSS %.1f MB\n",
+                WT.size(), Median(WT), Median(WM), Median(WP), Median(WR), Median(BT), Median(BM),
+                Median(BP), Median(BR));
+    const zqbench::TRoundFigure T = zqbench::RoundFigure(WT, &BT),
+                                M = zqbench::RoundFigure(WM, &BM),
+                                P = zqbench::RoundFigure(WP, &BP),
+                                R = zqbench::RoundFigure(WR, &BR);
+    const auto Line = [&](const char* What, const zqbench::TRoundFigure& F, const char* Note) {
+        std::printf("  %-26s %.3f (%.3f; halves %.3f, %.3f) %s\n", What, F.InRounds, F.Whole,
+                    F.FirstHalf, F.SecondHalf, Note);
+    };
+    std::printf("ratios (with / without) within each round (of the whole run's medians; halves of "
+                "the run):\n");
+    Line("time to the main window", T, Verdict(T.InRounds));
+    if (Median(WM) > 0 && Median(BM) > 0)
+        Line("resident pages, each once", M, Verdict(M.InRounds));
+    else
+        std::printf("  resident pages, each once: not told (the kernel gives the pages' frames "
+                    "only to a process with CAP_SYS_ADMIN)\n");
+    Line("PSS", P, "(for reference: it moves with what other programs map)");
+    Line("RSS", R, "(for reference: it counts a page once for each process that maps it)");
     std::printf("web engine mapped at start: %s\n", WebEngineSeen ? "YES (fault)" : "no");
 }
 
@@ -162,8 +204,11 @@ int main(int argc, char** argv) {
     Plugins = QStringLiteral(KATE_PLUGINS_DIR);
     QTemporaryDir Dir;
     Homes = &Dir;
-    for (const char* Kind : {"without_plugin", "with_plugin"})
-        zqbench::RegisterTimed(std::string("StartToMainWindow/") + Kind, 1, 15, Start, Kind);
+    benchmark::RegisterBenchmark("StartToMainWindow/rounds of without and with the plugin", Rounds)
+        ->UseManualTime()
+        ->Iterations(CRounds)
+        ->Repetitions(1)
+        ->Unit(benchmark::kMillisecond);
     if (zqbench::RunInterleaved(argc, argv))
         return 1;
     PrintRatios();
