@@ -217,13 +217,18 @@ const std::pair<const char*, TOnce (*)(const std::string&, int)> CEncoders[] = {
 const std::pair<const char*, TOnce (*)(const std::string&, int)> CUrlMakers[] = {
     {"UrlJoined", UrlJoined}, {"UrlAppended", UrlAppended}};
 
-// Every row, the core's clock among them, runs once a round (see TRounds in BenchSupport.h).
-zqbench::TRounds Rows(150);
+// Every row, the core's clock among them, runs once a round (see TRounds in BenchSupport.h);
+// a round takes about 130 ms, so a run about 40 s. Three runs of 150 rounds read letters /
+// memcpy 1.98, 1.80 and 1.82 at full speed; three of 300, 1.99, 1.97 and 1.89.
+zqbench::TRounds Rows(300);
 
 // EncodeSearchQuery, memcpy and the result's copy on one input are a group, which runs in one
-// stretch of a round, as the two ways of making a URL are: within a round of every row, about
-// 150 ms, the load moved enough that letters / memcpy read 1.45 to 2.1 in the rounds of one
-// run at full speed, 1.95 to 2.1 with those rows alone.
+// stretch of a round, as the two ways of making a URL do, so that a contender and its baseline
+// meet the load of the same few milliseconds rather than of moments up to a round apart. The
+// rounds' spread stays wide all the same (letters / memcpy 1.45 to 2.4 from the tenth to the
+// ninetieth percentile of the rounds at full speed, grouped or not): the curl and Qt rows
+// disturb the rows after them, with no remedy in more warm-up iterations; with the letters
+// rows and the clock alone, the rounds read 1.95 to 2.1.
 void MakeRows() {
     const auto Add = [](const std::string& Name, TOnce Once, const std::string& Group = {}) {
         if (Rows.Wants(Name)) {
@@ -411,6 +416,7 @@ bool SameOutputs() {
 
 } // namespace
 
+// Beside the library's flags, those of TRounds::TakeFlags (300 rounds unless --rounds says).
 int main(int argc, char** argv) {
     if (!SameOutputs())
         return 1;
