@@ -41,7 +41,6 @@ std::shared_ptr<TMemIniFile> Filled(int Count) {
 }
 
 constexpr int CSizes[] = {10, 100, 1000, 13000};
-const char* const CKinds[] = {"Load", "FillEngineBox", "BareBox"};
 
 // The box of 13,000 engines takes about half a second, so a round takes about 0.6 s.
 zqbench::TRounds Rows(40);
