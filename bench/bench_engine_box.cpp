@@ -3,6 +3,12 @@
 // same names after the same load, each size once a round in an order drawn afresh (see TRounds
 // in BenchSupport.h). The summary reads each ratio within the rounds.
 //
+// The box is measured twice: with no icon folder (FillEngineBox) and with a folder that holds
+// the icons of one site in four (FillEngineBoxWithIcons, every engine a site of its own, so
+// that no icon is shared and each is read: the most a list of that many sites reads). Both
+// cases have a cache folder of their own (XDG_CACHE_HOME), set before each iteration, so that
+// what the user's own cache holds moves no figure; the load and the bare box read no icon.
+//
 // No target is set. The load alone does less than the box: the box also clears and refills a
 // Qt combo box, reads the engine suggestions, keeps the chosen engine and gives each entry its
 // site's icon, so box / load says what showing the list costs over reading it, not a budget;
@@ -10,10 +16,15 @@
 // add over the least a combo box of these names costs.
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -41,6 +52,24 @@ std::shared_ptr<TMemIniFile> Filled(int Count) {
 }
 
 constexpr int CSizes[] = {10, 100, 1000, 13000};
+constexpr int CIconEvery = 4; // the sites with an icon: search0, search4, ...
+
+// The two cache folders: "none" has no icon folder, "some" the icons of one site in four of
+// the largest list (which holds the sites of the smaller ones too).
+std::unique_ptr<QTemporaryDir> GCaches;
+QByteArray CacheOf(const char* Case) {
+    return QDir(GCaches->path()).filePath(QLatin1String(Case)).toLocal8Bit();
+}
+void MakeCaches() {
+    GCaches = std::make_unique<QTemporaryDir>();
+    QDir().mkpath(QString::fromLocal8Bit(CacheOf("none")));
+    const QDir Icons(QString::fromLocal8Bit(CacheOf("some")) + QLatin1String("/zenquil/icons"));
+    QDir().mkpath(Icons.path());
+    QImage Icon(16, 16, QImage::Format_ARGB32);
+    Icon.fill(Qt::darkCyan);
+    for (int i = 0; i < CSizes[std::size(CSizes) - 1]; i += CIconEvery)
+        Icon.save(Icons.filePath(QStringLiteral("search%1.example.org.png").arg(i)), "PNG");
+}
 
 // The box of 13,000 engines takes about half a second, so a round takes about 0.6 s.
 zqbench::TRounds Rows(40);
@@ -56,7 +85,13 @@ std::string RowName(const char* Kind, int N) {
 void MakeRows() {
     for (const int N : CSizes) {
         const auto Settings = Filled(N);
-        const auto Before = [Settings] { GSettings = Settings.get(); };
+        const auto In = [Settings](const char* Cache) {
+            return [Settings, Folder = CacheOf(Cache)] {
+                GSettings = Settings.get();
+                qputenv("XDG_CACHE_HOME", Folder);
+            };
+        };
+        const auto Before = In("none");
         if (Rows.Wants(RowName("Load", N))) {
             auto List = std::make_shared<TStringList>();
             Rows.Rows.emplace_back(
@@ -69,16 +104,26 @@ void MakeRows() {
                     return List->Count() == N ? nullptr : "the engines did not come back";
                 });
         }
-        if (Rows.Wants(RowName("FillEngineBox", N))) {
-            GSettings = Settings.get();
+        for (const auto& [Kind, Cache, Icons] :
+             {std::tuple("FillEngineBox", "none", 0),
+              std::tuple("FillEngineBoxWithIcons", "some", (N + CIconEvery - 1) / CIconEvery)}) {
+            if (!Rows.Wants(RowName(Kind, N)))
+                continue;
+            In(Cache)();
             TZenquilForm* Form = Forms.emplace_back(TComponent::Create<TZenquilForm>(Application));
             Rows.Rows.emplace_back(
-                RowName("FillEngineBox", N), Before,
+                RowName(Kind, N), In(Cache),
                 [Form] {
                     Form->SetSearchComboBox();
                     benchmark::DoNotOptimize(Form);
                 },
-                nullptr);
+                [Form, Icons]() -> const char* {
+                    const auto* Box = Form->findChild<QComboBox*>(QStringLiteral("cmbxEngines"));
+                    int Shown = 0;
+                    for (int I = 0; I < Box->count(); ++I)
+                        Shown += !Box->itemIcon(I).isNull();
+                    return Shown == Icons ? nullptr : "the box showed other icons than cached";
+                });
         }
         if (Rows.Wants(RowName("BareBox", N))) {
             auto List = std::make_shared<TStringList>();
@@ -102,32 +147,37 @@ void MakeRows() {
 void PrintSummary() {
     std::printf("\n%zu rounds; ratios are the median over the rounds of the ratio within each "
                 "round (of the whole run's medians; halves of the run); no target is set, see "
-                "the top of bench_engine_box.cpp\n",
-                Rows.Starts.size());
+                "the top of bench_engine_box.cpp; \"icons\": the box with one site in %d "
+                "holding an icon\n",
+                Rows.Starts.size(), CIconEvery);
     std::printf("\n%7s %10s %10s %12s %12s %-32s %-32s\n", "engines", "load ms", "box ms",
                 "bare box ms", "box ns each", "box / load", "box / bare box");
-    for (const int N : CSizes) {
-        const zqbench::TRoundRow* Load = Rows.Find(RowName("Load", N));
-        const zqbench::TRoundRow* Box = Rows.Find(RowName("FillEngineBox", N));
-        const zqbench::TRoundRow* Bare = Rows.Find(RowName("BareBox", N));
-        if (!Box)
-            continue;
-        const auto Ms = [](const zqbench::TRoundRow* R) {
-            return R ? R->MedianSeconds() * 1e3 : 0;
-        };
-        const auto Ratio = [&](const zqbench::TRoundRow* Y) {
-            static char Text[64];
-            if (!Y)
-                return "-";
-            const zqbench::TRoundFigure F = zqbench::RoundFigure(Box->Turns, &Y->Turns);
-            std::snprintf(Text, sizeof Text, "%.2f (%.2f; %.2f, %.2f)", F.InRounds, F.Whole,
-                          F.FirstHalf, F.SecondHalf);
-            return static_cast<const char*>(Text);
-        };
-        std::printf("%7d %10.3f %10.3f %12.3f %12.0f", N, Ms(Load), Ms(Box), Ms(Bare),
-                    Ms(Box) * 1e6 / N);
-        std::printf(" %-32s", Ratio(Load));
-        std::printf(" %-32s\n", Ratio(Bare));
+    for (const char* Kind : {"FillEngineBox", "FillEngineBoxWithIcons"}) {
+        if (std::string_view(Kind) != "FillEngineBox")
+            std::printf("icons:\n");
+        for (const int N : CSizes) {
+            const zqbench::TRoundRow* Load = Rows.Find(RowName("Load", N));
+            const zqbench::TRoundRow* Box = Rows.Find(RowName(Kind, N));
+            const zqbench::TRoundRow* Bare = Rows.Find(RowName("BareBox", N));
+            if (!Box)
+                continue;
+            const auto Ms = [](const zqbench::TRoundRow* R) {
+                return R ? R->MedianSeconds() * 1e3 : 0;
+            };
+            const auto Ratio = [&](const zqbench::TRoundRow* Y) {
+                static char Text[64];
+                if (!Y)
+                    return "-";
+                const zqbench::TRoundFigure F = zqbench::RoundFigure(Box->Turns, &Y->Turns);
+                std::snprintf(Text, sizeof Text, "%.2f (%.2f; %.2f, %.2f)", F.InRounds, F.Whole,
+                              F.FirstHalf, F.SecondHalf);
+                return static_cast<const char*>(Text);
+            };
+            std::printf("%7d %10.3f %10.3f %12.3f %12.0f", N, Ms(Load), Ms(Box), Ms(Bare),
+                        Ms(Box) * 1e6 / N);
+            std::printf(" %-32s", Ratio(Load));
+            std::printf(" %-32s\n", Ratio(Bare));
+        }
     }
 }
 
@@ -140,6 +190,7 @@ int main(int argc, char** argv) {
     QApplication App(argc, argv);
     TApplication Vcl;
     IDEIniFile = TheSettings;
+    MakeCaches();
     const int Status = zqbench::RunRounds(Rows, argc, argv, "EngineBox/rounds of every size",
                                           MakeRows, PrintSummary);
     Rows.Rows.clear(); // the bare boxes go while the application still exists

@@ -89,6 +89,7 @@ void TSearchEngineForm::FormCreate(QObject* /*Sender*/) {
             Item->setData(colName, CSuggestionsRole, ToWide(Suggestions.Values(Name)));
             Item->setData(colName, CSuggestionsOnRole, SuggestionsOn.Values(Name) == "1");
         }
+        ShowIcons();
         if (lstvwSearchEngines->topLevelItemCount() > 0)
             lstvwSearchEngines->setCurrentItem(lstvwSearchEngines->topLevelItem(0));
     }
@@ -111,6 +112,7 @@ void TSearchEngineForm::btnInsertClick(QObject* /*Sender*/) {
         return;
     TListItem* Item = AddItem(vcl::Text(FEditForm->edtEngineName), vcl::Text(FEditForm->memUrl),
                               vcl::Text(FEditForm->edtKeyword));
+    Item->setIcon(colName, CachedEngineIcon(Item->text(colSearchString)));
     Item->setData(colName, CSuggestionsRole, FEditForm->edtSuggestions->text());
     Item->setData(colName, CSuggestionsOnRole, FEditForm->chkbxSuggestions->isChecked());
     lstvwSearchEngines->setCurrentItem(Item);
@@ -265,14 +267,22 @@ TListItem* TSearchEngineForm::AddItem(const AnsiString& Caption, const AnsiStrin
     vcl::SetText(Item, colKeyword, Keyword);
     Item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled |
                    Qt::ItemNeverHasChildren);
-    Item->setIcon(colName, CachedEngineIcon(Item->text(colSearchString)));
+    // No icon yet: the list as loaded gets its icons in one go (ShowIcons), a row added later
+    // its own.
     return Item;
 }
 
 void TSearchEngineForm::ShowIcons() {
+    TEngineIconFolder Icons;
     for (int I = 0; I < lstvwSearchEngines->topLevelItemCount(); ++I) {
         TListItem* Item = lstvwSearchEngines->topLevelItem(I);
-        Item->setIcon(colName, CachedEngineIcon(Item->text(colSearchString)));
+        // A row that has no icon and gets none is left alone, as in the window's engine box.
+        const bool Shown = Item->data(colName, Qt::DecorationRole).isValid();
+        if (!Shown && Icons.HoldsNone())
+            continue;
+        const QIcon Icon = Icons.Icon(Item->text(colSearchString));
+        if (Shown || !Icon.isNull())
+            Item->setIcon(colName, Icon);
     }
 }
 
@@ -367,6 +377,7 @@ TListItem* TSearchEngineForm::AddImported(const TOpenSearchEngine& Engine) {
         Name = Numbered;
     }
     TListItem* Item = AddItem(FromWide(Name), Engine.SearchString);
+    Item->setIcon(colName, CachedEngineIcon(Item->text(colSearchString)));
     Item->setData(colName, CSuggestionsRole, ToWide(Engine.Suggestions));
     return Item;
 }

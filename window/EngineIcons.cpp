@@ -1,6 +1,9 @@
 #include "EngineIcons.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMap>
 #include <QMetaObject>
@@ -15,8 +18,23 @@ namespace {
 
 constexpr int CIconSize = 32; // large enough for a high-density screen's 16-pixel icon
 
-QString IconFile(const QString& Site) {
-    return QDir(EngineIconFolder()).filePath(Site + QLatin1String(".png"));
+QString IconFileName(const QString& Site) {
+    return Site + QLatin1String(".png");
+}
+
+QString IconFile(const QString& Folder, const QString& Site) {
+    return Folder + QLatin1Char('/') + IconFileName(Site);
+}
+
+// A file that is missing, unreadable or no PNG is no icon. The file is opened here, not by
+// QImage: given a name it cannot open, QImage tries that name with each image format's suffix
+// too, some ten more files, which made a site without an icon cost more than one with.
+QIcon IconOfFile(const QString& Path) {
+    QFile File(Path);
+    QImage Image;
+    if (!File.open(QIODevice::ReadOnly) || !Image.load(&File, "PNG"))
+        return {};
+    return QIcon(QPixmap::fromImage(Image));
 }
 
 } // namespace
@@ -48,12 +66,45 @@ QString EngineIconFolder() {
 
 QIcon CachedEngineIcon(const QString& Address) {
     const QString Site = EngineIconSite(Address);
+    return Site.isEmpty() ? QIcon() : IconOfFile(IconFile(EngineIconFolder(), Site));
+}
+
+TEngineIconFolder::TEngineIconFolder()
+    : FFolder(EngineIconFolder()), FHoldsNone(!QFileInfo(FFolder).isDir()) {}
+
+QIcon TEngineIconFolder::Icon(const QString& Address) {
+    if (FHoldsNone)
+        return {};
+    const QString Site = EngineIconSite(Address);
     if (Site.isEmpty())
         return {};
-    const QImage Image(IconFile(Site), "PNG");
-    if (Image.isNull())
-        return {};
-    return QIcon(QPixmap::fromImage(Image));
+    auto Known = FIcons.constFind(Site);
+    if (Known == FIcons.cend())
+        Known = FIcons.insert(Site, IconOfSite(Site));
+    return *Known;
+}
+
+QIcon TEngineIconFolder::IconOfSite(const QString& Site) {
+    // A try costs about as much as three entries of the listing: a few sites are tried, and
+    // past them the listing is read, so that a short list does not pay for a folder that kept
+    // the icons of many sites, and a long one pays once for a folder that holds few.
+    constexpr int CTriesBeforeListing = 32;
+    if (!FListed && FTried < CTriesBeforeListing) {
+        ++FTried;
+        return IconOfFile(IconFile(FFolder, Site));
+    }
+    if (!FListed) {
+        FListed = true;
+        // Names only: whether an entry is a readable file shows when it is read.
+        QDirIterator Entries(FFolder,
+                             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        while (Entries.hasNext()) {
+            Entries.next();
+            FFiles.insert(Entries.fileName());
+        }
+        FHoldsNone = FFiles.isEmpty();
+    }
+    return FFiles.contains(IconFileName(Site)) ? IconOfFile(IconFile(FFolder, Site)) : QIcon();
 }
 
 bool StoreEngineIcon(const QString& Address, const QImage& Image) {
@@ -64,7 +115,7 @@ bool StoreEngineIcon(const QString& Address, const QImage& Image) {
         Image.width() > CIconSize || Image.height() > CIconSize
             ? Image.scaled(CIconSize, CIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
             : Image;
-    QSaveFile File(IconFile(Site));
+    QSaveFile File(IconFile(EngineIconFolder(), Site));
     return File.open(QIODevice::WriteOnly) && Scaled.save(&File, "PNG") && File.commit();
 }
 

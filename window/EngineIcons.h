@@ -3,7 +3,9 @@
 // ($XDG_CACHE_HOME/zenquil/icons), so that they show at once at the next start without asking
 // any server. An icon is stored when a page of the engine's site has given it, or when the
 // user asks for it; a missing or unreadable one is simply no icon.
+#include <QHash>
 #include <QIcon>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -17,8 +19,36 @@ class QImage;
 // is not http or https.
 QString EngineIconSite(const QString& Address);
 QString EngineIconFolder();
-// The cached icon of the site of Address, or a null icon.
+// The cached icon of the site of Address, or a null icon: for one engine; for a list, see
+// TEngineIconFolder.
 QIcon CachedEngineIcon(const QString& Address);
+
+// The cached icons as the folder holds them now, for giving every engine of a list its own:
+// without the folder no file is asked for; each site's file is read at most once and its icon
+// shared by the site's engines; and a long list reads the folder's listing once, past its
+// first few sites, and opens only the files it names, where asking CachedEngineIcon for each
+// of 13,000 engines tried some 13,000 files that mostly were not there. Made afresh for each
+// refill of a list, so that an icon stored or deleted since shows at the next.
+class TEngineIconFolder {
+public:
+    TEngineIconFolder();
+    // True when it is known that every icon is null: there is no folder, or its listing was
+    // read and named no file.
+    bool HoldsNone() const { return FHoldsNone; }
+    // The cached icon of the site of Address, or a null icon.
+    QIcon Icon(const QString& Address);
+
+private:
+    QIcon IconOfSite(const QString& Site);
+
+    QString FFolder;
+    bool FHoldsNone = false;
+    int FTried = 0; // the files tried before the listing was read
+    bool FListed = false;
+    QSet<QString> FFiles;         // the names the listing held
+    QHash<QString, QIcon> FIcons; // by site, those asked for so far; null when none is readable
+};
+
 // Stores Image as the icon of the site of Address; false when there is no such site or the
 // file cannot be written.
 bool StoreEngineIcon(const QString& Address, const QImage& Image);

@@ -530,9 +530,22 @@ void TZenquilForm::SetSearchComboBox() {
 }
 
 void TZenquilForm::ShowEngineIcons() {
-    for (int I = 0; I < FSearchEngines->Count() && I < cmbxEngines->count(); ++I)
-        cmbxEngines->setItemIcon(
-            I, CachedEngineIcon(ToWide(FSearchEngines->Values(FSearchEngines->Names(I)))));
+    FEngineSites.reset();
+    ShowCachedEngineIcons();
+}
+
+void TZenquilForm::ShowCachedEngineIcons() {
+    TEngineIconFolder Icons;
+    for (int I = 0; I < FSearchEngines->Count() && I < cmbxEngines->count(); ++I) {
+        // An entry that has no icon and gets none is left alone: after the box is filled that
+        // is every entry, and giving each a null icon took longer than filling the box.
+        const bool Shown = cmbxEngines->itemData(I, Qt::DecorationRole).isValid();
+        if (!Shown && Icons.HoldsNone())
+            continue;
+        const QIcon Icon = Icons.Icon(ToWide(FSearchEngines->Values(FSearchEngines->Names(I))));
+        if (Shown || !Icon.isNull())
+            cmbxEngines->setItemIcon(I, Icon);
+    }
 }
 
 void TZenquilForm::PageIcon(const QString& URL, const QIcon& Icon) {
@@ -540,10 +553,13 @@ void TZenquilForm::PageIcon(const QString& URL, const QIcon& Icon) {
     if (Icon.isNull() || Site.isEmpty())
         return;
     // Only the sites of the engines in the list keep their icons.
-    bool Engine = false;
-    for (int I = 0; I < FSearchEngines->Count() && !Engine; ++I)
-        Engine = EngineIconSite(ToWide(FSearchEngines->Values(FSearchEngines->Names(I)))) == Site;
-    if (!Engine)
+    if (!FEngineSites) {
+        FEngineSites.emplace();
+        for (int I = 0; I < FSearchEngines->Count(); ++I)
+            FEngineSites->insert(
+                EngineIconSite(ToWide(FSearchEngines->Values(FSearchEngines->Names(I)))));
+    }
+    if (!FEngineSites->contains(Site))
         return;
     QSize Largest;
     for (const QSize& Size : Icon.availableSizes())
@@ -551,7 +567,7 @@ void TZenquilForm::PageIcon(const QString& URL, const QIcon& Icon) {
             Largest = Size;
     const QImage Image = Icon.pixmap(Largest.isValid() ? Largest : QSize(16, 16)).toImage();
     if (StoreEngineIcon(URL, Image))
-        ShowEngineIcons();
+        ShowCachedEngineIcons();
 }
 
 void TZenquilForm::btnUpDownClick(QObject*) {

@@ -3,8 +3,10 @@
 // browser with a history of its own, and the window's state in the IDE's desktop file.
 #include <QImage>
 #include <QPixmap>
+#include <QSet>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "DockableForm.h"
@@ -65,6 +67,9 @@ public:
 
     bool FWebBrowserShowing = false;
     std::unique_ptr<TStringList> FSearchEngines;
+    // The sites of its engines, worked out at the first page icon after the list changed, not
+    // at each: parsing 13,000 addresses takes tens of milliseconds.
+    std::optional<QSet<QString>> FEngineSites;
     int FBrowserHeight = 300;
     TWebBrowser* FWebBrowser = nullptr;
     bool FUseSameWindow = false;
@@ -116,7 +121,10 @@ private:
     void UpdateDescriptionItems();
     void ConnectBrowserEvents();
     void PageIcon(const QString& URL, const QIcon& Icon);
+    // Gives each entry of the engine box its site's cached icon, once the list has changed;
+    // ShowCachedEngineIcons does the same for the list as it is.
     void ShowEngineIcons();
+    void ShowCachedEngineIcons();
     void SetupQuerySuggestions();
     void QueryEdited(const QString& Text);
     void ShowQueryChoices();

@@ -39,8 +39,28 @@ class TstZenquilIcons : public QObject {
     std::unique_ptr<Settings> S;
 
     QString IconFile() const {
-        return QDir(Cache->path())
-            .filePath(QStringLiteral("zenquil/icons/127.0.0.1_%1.png").arg(Server.Port()));
+        return IconFileOf(QStringLiteral("127.0.0.1_%1").arg(Server.Port()));
+    }
+    QString IconFileOf(const QString& Site) const {
+        return QDir(Cache->path()).filePath(QStringLiteral("zenquil/icons/%1.png").arg(Site));
+    }
+    void WriteIconFile(const QString& Site, const QByteArray& Bytes) const {
+        QVERIFY(QDir().mkpath(QFileInfo(IconFileOf(Site)).path()));
+        QFile File(IconFileOf(Site));
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write(Bytes);
+    }
+    // Padding engines of sites of their own, ahead of the list's: past its first few sites a
+    // list reads the icon folder's listing instead of trying each site's file.
+    void SetEnginesAfter(int Padding,
+                         std::initializer_list<std::pair<const char*, QString>> Engines) {
+        TMemIniFile& File = S->File();
+        File.EraseSection(CIniSearchEngines());
+        for (int I = 0; I < Padding; ++I)
+            File.WriteString(CIniSearchEngines(), "Pad " + std::to_string(I),
+                             "http://pad" + std::to_string(I) + ".example/?q=%s");
+        for (const auto& [Name, Search] : Engines)
+            File.WriteString(CIniSearchEngines(), Name, FromWide(Search));
     }
 
 private slots:
@@ -117,6 +137,98 @@ private slots:
         WindowPtr F = NewWindow();
         QVERIFY(Engines(F.get())->itemIcon(0).isNull());
         QCOMPARE(Engines(F.get())->count(), 2);
+    }
+
+    // Each engine shows its site's icon, the engines of one site the same file's; a site
+    // without a file, a file that is no readable PNG, a folder that is not there: no icon. The
+    // same in the window's engine box and in the Configure dialog's list, for a short list and
+    // for a long one.
+    void eachEngineShowsItsSitesIcon_data() {
+        QTest::addColumn<int>("Padding");
+        QTest::addColumn<bool>("Folder");
+        QTest::newRow("short list") << 0 << true;
+        QTest::newRow("long list") << 60 << true;
+        QTest::newRow("no folder") << 0 << false;
+        QTest::newRow("no folder, long list") << 60 << false;
+    }
+    void eachEngineShowsItsSitesIcon() {
+        QFETCH(int, Padding);
+        QFETCH(bool, Folder);
+        SetEnginesAfter(Padding, {{"Shared A", QStringLiteral("http://shared.example/a?q=%s")},
+                                  {"Shared B", QStringLiteral("https://Shared.example:443/b?%s")},
+                                  {"No file", QStringLiteral("http://nofile.example/?q=%s")},
+                                  {"Broken", QStringLiteral("http://broken.example/?q=%s")},
+                                  {"Text", QStringLiteral("http://text.example/?q=%s")},
+                                  {"Folder", QStringLiteral("http://folder.example/?q=%s")},
+                                  {"No site", QStringLiteral("ftp://shared.example/%s")}});
+        if (Folder) {
+            WriteIconFile(QStringLiteral("shared.example"), PngIcon(Qt::red));
+            WriteIconFile(QStringLiteral("broken.example"), "\x89PNG\r\n\x1a\n not really");
+            WriteIconFile(QStringLiteral("text.example"), "an icon, it says");
+            QVERIFY(QDir().mkpath(IconFileOf(QStringLiteral("folder.example"))));
+        }
+        const QStringList WithIcon =
+            Folder ? QStringList{QStringLiteral("Shared A"), QStringLiteral("Shared B")}
+                   : QStringList();
+        const auto Check = [&](const QString& Name, const QIcon& Icon) {
+            if (!WithIcon.contains(Name)) {
+                QVERIFY2(Icon.isNull(), qPrintable(Name));
+                return;
+            }
+            QVERIFY2(!Icon.isNull(), qPrintable(Name));
+            QCOMPARE(Icon.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+        };
+
+        WindowPtr F = NewWindow(true, true);
+        const QComboBox* Box = Engines(F.get());
+        QCOMPARE(Box->count(), Padding + 7);
+        for (int I = 0; I < Box->count(); ++I)
+            Check(Box->itemText(I), Box->itemIcon(I));
+
+        auto* D = TComponent::Create<TSearchEngineForm>(nullptr);
+        const QTreeWidget* L = D->lstvwSearchEngines;
+        QCOMPARE(L->topLevelItemCount(), Padding + 7);
+        for (int I = 0; I < L->topLevelItemCount(); ++I)
+            Check(L->topLevelItem(I)->text(0), L->topLevelItem(I)->icon(0));
+        TComponent::Free(D);
+        QCOMPARE(QFileInfo::exists(QFileInfo(IconFileOf(QStringLiteral("x"))).path()), Folder);
+    }
+
+    // An icon stored while the window is open (as Fetch Icons stores them) shows the next time
+    // the box is filled (the window shown again); a changed or deleted one shows as it is then:
+    // nothing is kept from one filling to the next.
+    void storedIconShowsAtNextFill_data() {
+        QTest::addColumn<int>("Padding");
+        QTest::newRow("short list") << 0;
+        QTest::newRow("long list") << 60;
+    }
+    void storedIconShowsAtNextFill() {
+        QFETCH(int, Padding);
+        const QString Loop = Server.Url("/search?q=%s");
+        SetEnginesAfter(Padding, {{"Loop", Loop}});
+        WindowPtr F = NewWindow(true, true);
+        const QComboBox* Box = Engines(F.get());
+        const int Last = Box->count() - 1;
+        QVERIFY(Box->itemIcon(Last).isNull());
+        const auto Stored = [&](QColor Color) {
+            QImage Image;
+            QVERIFY(Image.loadFromData(PngIcon(Color)));
+            QVERIFY(StoreEngineIcon(Loop, Image));
+        };
+        const auto ShownColor = [&] {
+            F->hide();
+            F->show();
+            const QIcon Icon = Box->itemIcon(Last);
+            return Icon.isNull() ? QColor() : Icon.pixmap(16, 16).toImage().pixelColor(8, 8);
+        };
+        Stored(Qt::red);
+        QCOMPARE(ShownColor(), QColor(Qt::red));
+        Stored(Qt::blue);
+        QCOMPARE(ShownColor(), QColor(Qt::blue));
+        QVERIFY(QFile::remove(IconFile()));
+        QCOMPARE(ShownColor(), QColor());
+        for (int I = 0; I < Last; ++I)
+            QVERIFY(Box->itemIcon(I).isNull());
     }
 
     // Fetch Icons asks each site once, when the user asks; a readable icon shows in the list
