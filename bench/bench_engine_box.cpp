@@ -71,7 +71,8 @@ void MakeCaches() {
         Icon.save(Icons.filePath(QStringLiteral("search%1.example.org.png").arg(i)), "PNG");
 }
 
-// The box of 13,000 engines takes about half a second, so a round takes about 0.6 s.
+// The box of 13,000 engines takes some 15 ms with no icon folder and 150 ms with icons (half a
+// second each when every engine tried its own file), so a round takes about 0.3 s.
 zqbench::TRounds Rows(40);
 std::vector<TZenquilForm*> Forms; // freed after the run
 

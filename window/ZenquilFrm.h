@@ -67,9 +67,6 @@ public:
 
     bool FWebBrowserShowing = false;
     std::unique_ptr<TStringList> FSearchEngines;
-    // The sites of its engines, worked out at the first page icon after the list changed, not
-    // at each: parsing 13,000 addresses takes tens of milliseconds.
-    std::optional<QSet<QString>> FEngineSites;
     int FBrowserHeight = 300;
     TWebBrowser* FWebBrowser = nullptr;
     bool FUseSameWindow = false;
@@ -140,6 +137,9 @@ private:
     QAction* N1 = nullptr; // the popup menu's separator
     QAction* N2 = nullptr; // the separator after the page's items
     QPixmap FUpDownGlyph;  // btnUpDown's glyph bitmap
+    // The sites of the list's engines, worked out at the first page icon after the list changed,
+    // not at each: parsing 13,000 addresses takes some 15 ms.
+    std::optional<QSet<QString>> FEngineSites;
     // The descriptions of search engines the page at FDescriptionPage offers, and the popup
     // menu's items for them.
     std::vector<TDescriptionLink> FDescriptionLinks;
