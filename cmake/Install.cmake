@@ -6,6 +6,8 @@
 #   <libdir>/zenquil/libvclweb.so                the web engine, loaded by libvcl from beside it
 #   <libdir>/zenquil/libvclnet.so                Qt's network library, likewise
 #   <libdir>/zenquil/packages/libZenquil.so      every *.so here is loaded by the IDE at start
+#   <libdir>/zenquil/packages/libZenquilWindow.so.1  the search window, loaded by the package
+#                                                from beside itself at the window's first use
 #   share/zenquil/translations/zenquil_<lang>.qm
 #   share/zenquil/presets/*.xml                  the preset engines, found relative to bin/
 #   share/applications/zenquil-hostide.desktop, share/icons/hicolor/scalable/apps/zenquil.svg
@@ -30,7 +32,7 @@ target_compile_definitions(hostidecore PRIVATE HOSTIDE_PACKAGE_DIR="${hostide_pa
 
 install(TARGETS vcl host LIBRARY DESTINATION ${ZENQUIL_PRIVATE_LIB_DIR} NAMELINK_SKIP)
 install(TARGETS vclweb vclnet LIBRARY DESTINATION ${ZENQUIL_PRIVATE_LIB_DIR})
-install(TARGETS Zenquil LIBRARY DESTINATION ${ZENQUIL_PACKAGE_INSTALL_DIR})
+install(TARGETS Zenquil ZenquilWindow LIBRARY DESTINATION ${ZENQUIL_PACKAGE_INSTALL_DIR})
 install(TARGETS hostide RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 include(${CMAKE_CURRENT_LIST_DIR}/RunPath.cmake)
 zenquil_install_run_path(hostide ${CMAKE_INSTALL_BINDIR} "$ORIGIN/../${ZENQUIL_PRIVATE_LIB_DIR}")
@@ -38,6 +40,9 @@ foreach(target host vclweb vclnet)
     zenquil_install_run_path(${target} ${ZENQUIL_PRIVATE_LIB_DIR} "$ORIGIN")
 endforeach()
 zenquil_install_run_path(Zenquil ${ZENQUIL_PACKAGE_INSTALL_DIR} "$ORIGIN/..")
+# The window library finds the package beside itself, the layer and the host services where the
+# package does.
+zenquil_install_run_path(ZenquilWindow ${ZENQUIL_PACKAGE_INSTALL_DIR} "$ORIGIN:$ORIGIN/..")
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/presets/ DESTINATION ${ZENQUIL_PRESETS_INSTALL_DIR}
         FILES_MATCHING PATTERN "*.xml")
 install(FILES ${CMAKE_SOURCE_DIR}/data/zenquil-hostide.desktop

@@ -78,7 +78,7 @@ namespace {
 // What the menu item does: the one window, made at its start place the first time, focused.
 void ShowSearchWindow() {
     if (!ZenquilForm) {
-        ZenquilForm = TComponent::Create<TZenquilForm>(Application);
+        ZenquilForm = CreateSearchWindow(Application);
         const QRect MainWindow = MainWindowBounds();
         ZenquilForm->move(10, ZenquilForm->y());
         ZenquilForm->move(ZenquilForm->x(), MainWindow.y() + MainWindow.height() + 10);
@@ -185,7 +185,8 @@ void UpdateSearchWith(QAction* Action, const TEditorContext& Context) {
             continue;
         QString Name = ToWide(Names[I]);
         QAction* A = Menu->addAction(Name.replace(QLatin1Char('&'), QStringLiteral("&&")));
-        QObject::connect(A, &QAction::triggered, A, [I] { SearchFromEditor(I); });
+        QObject::connect(A, &QAction::triggered, A,
+                         [A, I] { Dispatch(A, [I] { SearchFromEditor(I); }); });
     }
     Action->setEnabled(!EditorSearchText(Context).empty() && !Menu->isEmpty());
 }
@@ -196,8 +197,11 @@ void RegisterEditorSearch() {
     SearchAction = std::make_unique<QAction>(EditorSearchMenuText({}));
     SearchAction->setObjectName(QStringLiteral("actnSearchSelection"));
     SearchAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F1));
-    QObject::connect(SearchAction.get(), &QAction::triggered, SearchAction.get(),
-                     [] { SearchFromEditor(-1); });
+    // Through the layer's guard: making the window can fail (its library missing), and the
+    // message goes where every other failure's goes.
+    QObject* Sender = SearchAction.get();
+    QObject::connect(SearchAction.get(), &QAction::triggered, Sender,
+                     [Sender] { Dispatch(Sender, [] { SearchFromEditor(-1); }); });
     SearchWithMenu = std::make_unique<QMenu>(SSearchWith());
     SearchWithMenu->setObjectName(QStringLiteral("mnuSearchWith"));
 
@@ -261,8 +265,20 @@ void TZenquil::Execute() {
 void Register() {
     if (RegisterFieldAddress)
         RegisterFieldAddress(CIniSection(), &ZenquilForm);
-    RegisterDesktopFormClass(DesktopFormClassOf<TZenquilForm>("TZenquilForm"), CIniSection(),
-                             CIniSection());
+    // Not DesktopFormClassOf<TZenquilForm>: its Create would construct the window here, and
+    // this library holds none of the window's code.
+    TDesktopFormClass WindowClass;
+    WindowClass.ClassName = "TZenquilForm";
+    WindowClass.Create = [](TComponent* Owner) -> TDesktopForm* {
+        return CreateSearchWindow(Owner);
+    };
+    WindowClass.Store = [](void* Address, TDesktopForm* Form) {
+        *static_cast<TZenquilForm**>(Address) = static_cast<TZenquilForm*>(Form);
+    };
+    WindowClass.Fetch = [](void* Address) -> TDesktopForm* {
+        return *static_cast<TZenquilForm**>(Address);
+    };
+    RegisterDesktopFormClass(WindowClass, CIniSection(), CIniSection());
     // The IDE's reference keeps the wizard alive; ours lasts only for the call.
     const TInterfaceRef<IOTAWizard> Wizard(new TZenquil);
     RegisterPackageWizard(Wizard.get());

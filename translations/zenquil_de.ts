@@ -1048,5 +1048,9 @@
         <source>&amp;Search</source>
         <translation>&amp;Suche</translation>
     </message>
+    <message>
+        <source>The Web Search window cannot be opened: its library %1 cannot be loaded (%2).</source>
+        <translation>Das Fenster „Websuche“ kann nicht geöffnet werden: Seine Bibliothek %1 lässt sich nicht laden (%2).</translation>
+    </message>
 </context>
 </TS>

@@ -32,7 +32,9 @@
 #include "ShellAndMessages.h"
 #include "SystemBrowser.h"
 
-TZenquilForm* ZenquilForm = nullptr;
+TZenquilForm* CreateSearchWindow(TComponent* Owner) {
+    return TComponent::Create<TZenquilForm>(Owner);
+}
 
 namespace {
 

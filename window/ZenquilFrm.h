@@ -54,10 +54,11 @@ public:
     void SetUseSameWindow(bool Value);
     void SetSearchComboBox();
     // Query into the query box and searched as Enter there does; Engine, when not negative, is
-    // chosen in the engine box first (its place there).
-    void SearchFor(const AnsiString& Query, int Engine);
+    // chosen in the engine box first (its place there). Virtual, as CurrentEngine: hostide's
+    // package calls both from its registering library, which holds none of the window's code.
+    virtual void SearchFor(const AnsiString& Query, int Engine);
     // The place of the engine chosen in the engine box, or -1.
-    int CurrentEngine() const;
+    virtual int CurrentEngine() const;
     void BrowseToHistoryIndex();
     void WebBrowserBeforeNavigate2(QObject* Sender, QObject* pDisp, QVariant& URL, QVariant& Flags,
                                    QVariant& TargetFrameName, QVariant& PostData, QVariant& Headers,
@@ -178,7 +179,13 @@ private:
     QObject* FSearchInputWatch = nullptr;
 };
 
-extern TZenquilForm* ZenquilForm;
+// Defined apart from the window's code and exported: hostide's package registers its address
+// before it loads that code, from a library of its own that then uses this variable.
+extern __attribute__((visibility("default"))) TZenquilForm* ZenquilForm;
+
+// A new search window owned by Owner. Where the window's code is linked in, it makes one;
+// hostide's package loads the code first (and throws Exception when it cannot).
+TZenquilForm* CreateSearchWindow(TComponent* Owner);
 
 // "About Stuff Here" in a plain message box.
 void ShowAboutWebSearch();

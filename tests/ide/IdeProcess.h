@@ -99,8 +99,8 @@ public:
         FErr += FProcess.readAllStandardError();
     }
 
-private:
-    template <class F> bool WaitFor(F Cond, int TimeoutMs) {
+    // Waits until Cond holds on what the process wrote (or it ended, or the time is up).
+    template <class F> bool WaitFor(F Cond, int TimeoutMs = 30000) {
         QElapsedTimer T;
         T.start();
         while (true) {
@@ -114,6 +114,7 @@ private:
             FProcess.waitForReadyRead(50);
         }
     }
+private:
     QProcess FProcess;
     QByteArray FOut;
     QByteArray FErr;

@@ -244,6 +244,61 @@ private slots:
         }
     }
 
+    // The package loads its window's library from beside itself when a window is first made.
+    // A copy of the two with that library missing, or a file in its place that is not one: the
+    // restore at start, the editor's search and the menu item each report it in the messages,
+    // the IDE goes on, and with the library back the menu item opens the window, which gets the
+    // state the desktop kept.
+    void aWindowLibraryThatCannotBeLoaded_data() {
+        QTest::addColumn<QByteArray>("inItsPlace"); // null: no file at all
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QByteArray() << "cannot open shared object file";
+        QTest::newRow("not a library")
+            << QByteArray("this is not a shared library\n") << "file too short";
+    }
+    void aWindowLibraryThatCannotBeLoaded() {
+        QFETCH(QByteArray, inItsPlace);
+        QFETCH(QString, reason);
+        QTemporaryDir Folder(FDir.filePath("packageXXXXXX"));
+        const QString Copy = Folder.filePath("libZenquil.so");
+        const QString Library = Folder.filePath(QStringLiteral(WINDOW_LIBRARY_NAME));
+        QVERIFY(QFile::copy(Package(), Copy));
+        if (!inItsPlace.isNull())
+            WriteText(Library, inItsPlace);
+        WriteText(Path("needle.txt"), "needle\n");
+        WriteText(Path("nolib.dsk"), "[Zenquil]\nVisible=1\nDocked=1\nDockSite=Right\n");
+        const QString Message = "The Web Search window cannot be opened: its library " + Library +
+                                " cannot be loaded (";
+        IdeProcess P(Files("nolib") + QStringList{"--no-gui-errors", "--package", Copy,
+                                                  "--package", IDEDRIVER_PACKAGE,
+                                                  Path("needle.txt")},
+                     Config(), {{"ZQTEST_MENU_STDIN", "1"}});
+        QVERIFY2(P.WaitForTrace("ready"), qPrintable(P.Output()));
+        QVERIFY2(P.WaitForError(Message), qPrintable(P.Output()));
+        QVERIFY2(P.Stderr().contains(reason), qPrintable(P.Stderr()));
+        P.Write("Search the Web for \"needle\"\n");
+        QVERIFY2(P.WaitFor([&] { return P.Stderr().count(Message) == 2; }),
+                 qPrintable(P.Output()));
+        P.Write("&Web search...\n");
+        QVERIFY2(P.WaitFor([&] { return P.Stderr().count(Message) == 3; }),
+                 qPrintable(P.Output()));
+        QVERIFY(!P.HasTrace("adopt Zenquil"));
+
+        QFile::remove(Library);
+        QVERIFY(QFile::copy(QFileInfo(Package()).dir().filePath(WINDOW_LIBRARY_NAME), Library));
+        P.Write("&Web search...\n");
+        QVERIFY2(P.WaitForTrace("focus Zenquil Right"), qPrintable(P.Output()));
+        QVERIFY(P.HasTrace("restored Zenquil later Right"));
+        P.Write("E&xit\n");
+        QCOMPARE(P.WaitForExit(), 0);
+        QCOMPARE(P.Stderr().count(Message), 3);
+        QVERIFY(!P.Stderr().contains("test driver:"));
+        TMemIniFile Desktop(FromWide(Path("nolib.dsk")));
+        QVERIFY(Desktop.ReadBool("Zenquil", "Visible", false));
+        QCOMPARE(Desktop.ReadString("Zenquil", "DockSite", ""), AnsiString("Right"));
+        QVERIFY(Desktop.ValueExists("Zenquil", "Use Same Window"));
+    }
+
     // The window was closed when the IDE last quit, so it is not restored at start; the menu
     // item then makes it, and it gets what the desktop kept: where it was, the last query and
     // engine, the saved queries and both switches, which the next exit writes back.

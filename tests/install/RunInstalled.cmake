@@ -20,7 +20,9 @@ check_run_paths(${PREFIX})
 set(hostide ${PREFIX}/${BINDIR}/hostide)
 set(package ${PREFIX}/${PACKAGE_DIR}/libZenquil.so)
 set(catalogue ${PREFIX}/${TRANSLATIONS_DIR}/zenquil_de.qm)
-foreach(file ${hostide} ${package} ${catalogue} ${PREFIX}/${PACKAGE_DIR}/../libvclnet.so
+# The package loads its window's library from beside itself when the window is first made.
+set(window_library ${PREFIX}/${PACKAGE_DIR}/${WINDOW_LIBRARY})
+foreach(file ${hostide} ${package} ${window_library} ${catalogue} ${PREFIX}/${PACKAGE_DIR}/../libvclnet.so
              ${PREFIX}/${DATADIR}/applications/zenquil-hostide.desktop
              ${PREFIX}/${DATADIR}/icons/hicolor/scalable/apps/zenquil.svg
              ${PREFIX}/${DATADIR}/zenquil/presets/duckduckgo.xml)
@@ -83,6 +85,7 @@ run_ide(english ENV ${sandbox} ARGS --run-menu "&Web search..." --run-menu "E&xi
 expect(english "trace: package loaded ${package} \"Quarvel Zenquil\"")
 expect(english "trace: execute Quarvel.WebSearch")
 expect(english "size 205x370")
+refuse(english "cannot be opened")
 expect(english "trace: exit 0")
 refuse(english "trace: translation")
 
