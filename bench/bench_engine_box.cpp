@@ -54,21 +54,27 @@ std::shared_ptr<TMemIniFile> Filled(int Count) {
 constexpr int CSizes[] = {10, 100, 1000, 13000};
 constexpr int CIconEvery = 4; // the sites with an icon: search0, search4, ...
 
-// The two cache folders: "none" has no icon folder, "some" the icons of one site in four of
-// the largest list (which holds the sites of the smaller ones too).
+// The cache folders: "none" has no icon folder, "icons-N" the icons of one site in four of
+// the list of N engines.
 std::unique_ptr<QTemporaryDir> GCaches;
-QByteArray CacheOf(const char* Case) {
-    return QDir(GCaches->path()).filePath(QLatin1String(Case)).toLocal8Bit();
+QByteArray CacheOf(const QString& Case) {
+    return QDir(GCaches->path()).filePath(Case).toLocal8Bit();
+}
+QString IconsCase(int N) {
+    return QStringLiteral("icons-%1").arg(N);
 }
 void MakeCaches() {
     GCaches = std::make_unique<QTemporaryDir>();
-    QDir().mkpath(QString::fromLocal8Bit(CacheOf("none")));
-    const QDir Icons(QString::fromLocal8Bit(CacheOf("some")) + QLatin1String("/zenquil/icons"));
-    QDir().mkpath(Icons.path());
+    QDir().mkpath(QString::fromLocal8Bit(CacheOf(QStringLiteral("none"))));
     QImage Icon(16, 16, QImage::Format_ARGB32);
     Icon.fill(Qt::darkCyan);
-    for (int i = 0; i < CSizes[std::size(CSizes) - 1]; i += CIconEvery)
-        Icon.save(Icons.filePath(QStringLiteral("search%1.example.org.png").arg(i)), "PNG");
+    for (const int N : CSizes) {
+        const QDir Icons(QString::fromLocal8Bit(CacheOf(IconsCase(N))) +
+                         QLatin1String("/zenquil/icons"));
+        QDir().mkpath(Icons.path());
+        for (int i = 0; i < N; i += CIconEvery)
+            Icon.save(Icons.filePath(QStringLiteral("search%1.example.org.png").arg(i)), "PNG");
+    }
 }
 
 // The box of 13,000 engines takes some 15 ms with no icon folder and 150 ms with icons (half a
@@ -86,13 +92,13 @@ std::string RowName(const char* Kind, int N) {
 void MakeRows() {
     for (const int N : CSizes) {
         const auto Settings = Filled(N);
-        const auto In = [Settings](const char* Cache) {
+        const auto In = [Settings](const QString& Cache) {
             return [Settings, Folder = CacheOf(Cache)] {
                 GSettings = Settings.get();
                 qputenv("XDG_CACHE_HOME", Folder);
             };
         };
-        const auto Before = In("none");
+        const auto Before = In(QStringLiteral("none"));
         if (Rows.Wants(RowName("Load", N))) {
             auto List = std::make_shared<TStringList>();
             Rows.Rows.emplace_back(
@@ -106,8 +112,9 @@ void MakeRows() {
                 });
         }
         for (const auto& [Kind, Cache, Icons] :
-             {std::tuple("FillEngineBox", "none", 0),
-              std::tuple("FillEngineBoxWithIcons", "some", (N + CIconEvery - 1) / CIconEvery)}) {
+             {std::tuple("FillEngineBox", QStringLiteral("none"), 0),
+              std::tuple("FillEngineBoxWithIcons", IconsCase(N),
+                         (N + CIconEvery - 1) / CIconEvery)}) {
             if (!Rows.Wants(RowName(Kind, N)))
                 continue;
             In(Cache)();

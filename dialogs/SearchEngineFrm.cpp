@@ -273,7 +273,7 @@ TListItem* TSearchEngineForm::AddItem(const AnsiString& Caption, const AnsiStrin
 }
 
 void TSearchEngineForm::ShowIcons() {
-    TEngineIconFolder Icons;
+    TEngineIconFolder Icons(lstvwSearchEngines->topLevelItemCount());
     for (int I = 0; I < lstvwSearchEngines->topLevelItemCount(); ++I) {
         TListItem* Item = lstvwSearchEngines->topLevelItem(I);
         // A row that has no icon and gets none is left alone, as in the window's engine box.

@@ -69,8 +69,26 @@ QIcon CachedEngineIcon(const QString& Address) {
     return Site.isEmpty() ? QIcon() : IconOfFile(IconFile(EngineIconFolder(), Site));
 }
 
-TEngineIconFolder::TEngineIconFolder()
-    : FFolder(EngineIconFolder()), FHoldsNone(!QFileInfo(FFolder).isDir()) {}
+TEngineIconFolder::TEngineIconFolder(int Engines) : FFolder(EngineIconFolder()) {
+    const QFileInfo Folder(FFolder);
+    FHoldsNone = !Folder.isDir();
+    // A try (an open that finds no file) costs about as much as reading three entries of the
+    // listing, and an entry takes some 20 to 50 bytes of the folder's size (tmpfs, ext4): a
+    // list of more engines than a third of the entries reads the listing, a shorter one tries
+    // its sites' files and pays nothing for a folder that kept many other sites' icons.
+    constexpr qint64 CEntriesPerTry = 3, CFolderBytesPerEntry = 32;
+    if (FHoldsNone || qint64(Engines) * CEntriesPerTry * CFolderBytesPerEntry < Folder.size())
+        return;
+    // Names only: whether an entry is a readable file shows when it is read.
+    QDirIterator Entries(FFolder,
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (Entries.hasNext()) {
+        Entries.next();
+        FFiles.insert(Entries.fileName());
+    }
+    FListed = true;
+    FHoldsNone = FFiles.isEmpty();
+}
 
 QIcon TEngineIconFolder::Icon(const QString& Address) {
     if (FHoldsNone)
@@ -80,31 +98,10 @@ QIcon TEngineIconFolder::Icon(const QString& Address) {
         return {};
     auto Known = FIcons.constFind(Site);
     if (Known == FIcons.cend())
-        Known = FIcons.insert(Site, IconOfSite(Site));
+        Known = FIcons.insert(Site, !FListed || FFiles.contains(IconFileName(Site))
+                                        ? IconOfFile(IconFile(FFolder, Site))
+                                        : QIcon());
     return *Known;
-}
-
-QIcon TEngineIconFolder::IconOfSite(const QString& Site) {
-    // A try costs about as much as three entries of the listing: a few sites are tried, and
-    // past them the listing is read, so that a short list does not pay for a folder that kept
-    // the icons of many sites, and a long one pays once for a folder that holds few.
-    constexpr int CTriesBeforeListing = 32;
-    if (!FListed && FTried < CTriesBeforeListing) {
-        ++FTried;
-        return IconOfFile(IconFile(FFolder, Site));
-    }
-    if (!FListed) {
-        FListed = true;
-        // Names only: whether an entry is a readable file shows when it is read.
-        QDirIterator Entries(FFolder,
-                             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        while (Entries.hasNext()) {
-            Entries.next();
-            FFiles.insert(Entries.fileName());
-        }
-        FHoldsNone = FFiles.isEmpty();
-    }
-    return FFiles.contains(IconFileName(Site)) ? IconOfFile(IconFile(FFolder, Site)) : QIcon();
 }
 
 bool StoreEngineIcon(const QString& Address, const QImage& Image) {

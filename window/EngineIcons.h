@@ -25,27 +25,25 @@ QIcon CachedEngineIcon(const QString& Address);
 
 // The cached icons as the folder holds them now, for giving every engine of a list its own:
 // without the folder no file is asked for; each site's file is read at most once and its icon
-// shared by the site's engines; and a long list reads the folder's listing once, past its
-// first few sites, and opens only the files it names, where asking CachedEngineIcon for each
-// of 13,000 engines tried some 13,000 files that mostly were not there. Made afresh for each
-// refill of a list, so that an icon stored or deleted since shows at the next.
+// shared by the site's engines; and a list of many engines reads the folder's listing once
+// and opens only the files it names, where asking CachedEngineIcon for each of 13,000 engines
+// tried some 13,000 files that mostly were not there. Made afresh for each refill of a list,
+// so that an icon stored or deleted since shows at the next.
 class TEngineIconFolder {
 public:
-    TEngineIconFolder();
-    // True when it is known that every icon is null: there is no folder, or its listing was
-    // read and named no file.
+    // Engines: how many engines will ask (it decides between the listing and a try per site).
+    explicit TEngineIconFolder(int Engines);
+    // True when it is known that every icon is null: there is no folder, or its listing named
+    // no file.
     bool HoldsNone() const { return FHoldsNone; }
     // The cached icon of the site of Address, or a null icon.
     QIcon Icon(const QString& Address);
 
 private:
-    QIcon IconOfSite(const QString& Site);
-
     QString FFolder;
     bool FHoldsNone = false;
-    int FTried = 0; // the files tried before the listing was read
     bool FListed = false;
-    QSet<QString> FFiles;         // the names the listing held
+    QSet<QString> FFiles;         // the names the listing held, when it was read
     QHash<QString, QIcon> FIcons; // by site, those asked for so far; null when none is readable
 };
 

@@ -537,7 +537,7 @@ void TZenquilForm::ShowEngineIcons() {
 }
 
 void TZenquilForm::ShowCachedEngineIcons() {
-    TEngineIconFolder Icons;
+    TEngineIconFolder Icons(cmbxEngines->count());
     for (int I = 0; I < FSearchEngines->Count() && I < cmbxEngines->count(); ++I) {
         // An entry that has no icon and gets none is left alone: after the box is filled that
         // is every entry, and giving each a null icon took longer than filling the box.

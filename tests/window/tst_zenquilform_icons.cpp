@@ -50,8 +50,8 @@ class TstZenquilIcons : public QObject {
         QVERIFY(File.open(QIODevice::WriteOnly));
         File.write(Bytes);
     }
-    // Padding engines of sites of their own, ahead of the list's: past its first few sites a
-    // list reads the icon folder's listing instead of trying each site's file.
+    // Padding engines of sites of their own, ahead of the list's: a long list reads the icon
+    // folder's listing, a short one tries each site's file.
     void SetEnginesAfter(int Padding,
                          std::initializer_list<std::pair<const char*, QString>> Engines) {
         TMemIniFile& File = S->File();
