@@ -6,7 +6,7 @@
 //   to exit:  the whole process, from starting it to its end, each leaving from its first turn
 //             of the event loop once its window has been painted (the IDE through its Exit
 //             menu item, writing its desktop and settings files as every exit does), and the
-//             process's peak resident set; the IDE both as the first time and again. These run
+//             process's peak resident set; the IDE both as the first time and again. Both run
 //             in rounds, each kind once a round in an order drawn afresh; the time ratio is the
 //             median over the rounds of the ratio within a round, with the ratio of the whole
 //             run's medians beside it.
@@ -164,28 +164,40 @@ void ExitRoundsOf(benchmark::State& State) {
             Samples[std::string("exit ") + Kind].back().RssMb;
 }
 
-void Start(benchmark::State& State, const char* Kind) {
-    const bool Ide = std::strcmp(Kind, "hostide") == 0;
-    std::vector<TSample>& Mine = Samples[Kind];
+// The to-ready rows run in rounds too, both programs once a round in an order drawn afresh:
+// taken one program after the other, 20 times each, the ratio read 1.02 in one run and 1.31 in
+// the next when the machine changed speed between the two.
+constexpr int CReadyRounds = 40;
+const char* const ReadyKinds[] = {"bare", "hostide"};
+
+void ReadyRoundsOf(benchmark::State& State) {
+    std::mt19937 Random(std::random_device{}());
+    std::vector<const char*> Order(std::begin(ReadyKinds), std::end(ReadyKinds));
     for (auto _ : State) {
-        QTemporaryDir Dir; // fresh settings and desktop: no window to restore
-        const QStringList Args = Ide ? IdeArgs(Dir) : QStringList{};
-        TSample S;
-        if (!RunSample(Ide ? Hostide : Bare, Args, Ide ? "trace: ready" : "ready", S)) {
-            State.SkipWithError("the program did not get ready");
-            return;
+        std::shuffle(Order.begin(), Order.end(), Random);
+        double Total = 0;
+        for (const char* Kind : Order) {
+            const bool Ide = std::strcmp(Kind, "hostide") == 0;
+            QTemporaryDir Dir; // fresh settings and desktop: no window to restore
+            TSample S;
+            if (!RunSample(Ide ? Hostide : Bare, Ide ? IdeArgs(Dir) : QStringList{},
+                           Ide ? "trace: ready" : "ready", S)) {
+                State.SkipWithError("a program did not get ready");
+                return;
+            }
+            if (S.WebEngine) {
+                WebEngineSeen = true;
+                State.SkipWithError("the web engine is loaded before any window asked for it");
+                return;
+            }
+            Total += S.Ms;
+            Samples[Kind].push_back(S);
         }
-        if (S.WebEngine) {
-            WebEngineSeen = true;
-            State.SkipWithError("the web engine is loaded before any window asked for it");
-            return;
-        }
-        State.SetIterationTime(S.Ms / 1000);
-        Mine.push_back(S);
+        State.SetIterationTime(Total / 1000);
     }
-    if (!Mine.empty()) {
-        State.counters["PSS_MB"] = Mine.back().PssMb;
-        State.counters["RSS_MB"] = Mine.back().RssMb;
+    for (const char* Kind : ReadyKinds) {
+        State.counters[std::string(Kind) + "_PSS_MB"] = Samples[Kind].back().PssMb;
+        State.counters[std::string(Kind) + "_RSS_MB"] = Samples[Kind].back().RssMb;
     }
 }
 
@@ -199,27 +211,32 @@ void PrintRatios() {
     const double IT = Of("hostide", &TSample::Ms), BT = Of("bare", &TSample::Ms);
     const double IP = Of("hostide", &TSample::PssMb), BP = Of("bare", &TSample::PssMb);
     const double IR = Of("hostide", &TSample::RssMb), BR = Of("bare", &TSample::RssMb);
+    // A kind's times, one a round, as the rounds statistic takes them.
+    const auto Rounds = [](const std::string& Kind) {
+        zqbench::TRoundSamples Ms;
+        for (const TSample& S : Samples[Kind])
+            Ms.push_back({S.Ms});
+        return Ms;
+    };
+    using zqbench::RoundRatios;
+    const zqbench::TRoundSamples RI = Rounds("hostide"), RB = Rounds("bare");
+    const zqbench::TRoundRatios RW = RoundRatios(RI, RB);
     std::printf(
-        "\nto ready, medians of %zu: hostide with Zenquil %.1f ms, PSS %.1f MB, RSS %.1f MB; "
+        "\nto ready, %zu rounds: hostide with Zenquil %.1f ms, PSS %.1f MB, RSS %.1f MB; "
         "bare main window %.1f ms, PSS %.1f MB, RSS %.1f MB\n",
-        Samples["hostide"].size(), IT, IP, IR, BT, BP, BR);
-    std::printf("  ratios (hostide / bare): time %.3f, PSS %.3f, RSS %.3f\n", IT / BT, IP / BP,
-                IR / BR);
+        RB.size(), IT, IP, IR, BT, BP, BR);
+    std::printf("  ratios (hostide / bare): time %.3f within rounds (%.3f of the whole run's "
+                "medians; halves %.3f, %.3f), PSS %.3f, RSS %.3f (no target; PSS moves with what "
+                "other programs map)\n",
+                RW.InRounds, RW.Whole, RoundRatios(RI, RB, 0, RB.size() / 2).InRounds,
+                RoundRatios(RI, RB, RB.size() / 2).InRounds, IP / BP, IR / BR);
     const double XT = Of("exit hostide", &TSample::Ms), XB = Of("exit bare", &TSample::Ms);
     const double XR = Of("exit hostide", &TSample::RssMb), XBR = Of("exit bare", &TSample::RssMb);
     const double AT = Of("exit hostide-again", &TSample::Ms);
     const double AR = Of("exit hostide-again", &TSample::RssMb);
-    // An exit kind's times, one a round, as the rounds statistic takes them.
-    const auto Rounds = [](const char* Kind) {
-        zqbench::TRoundSamples Ms;
-        for (const TSample& S : Samples[std::string("exit ") + Kind])
-            Ms.push_back({S.Ms});
-        return Ms;
-    };
-    const zqbench::TRoundSamples X = Rounds("hostide"), A = Rounds("hostide-again"),
-                                 B = Rounds("bare");
+    const zqbench::TRoundSamples X = Rounds("exit hostide"), A = Rounds("exit hostide-again"),
+                                 B = Rounds("exit bare");
     const size_t Half = B.size() / 2;
-    using zqbench::RoundRatios;
     const zqbench::TRoundRatios XW = RoundRatios(X, B), AW = RoundRatios(A, B);
     std::printf("to exit (whole process), %zu rounds: bare main window %.1f ms, peak RSS %.1f MB\n",
                 B.size(), XB, XBR);
@@ -246,8 +263,11 @@ int main(int argc, char** argv) {
     Hostide = QStringLiteral(HOSTIDE_PATH);
     Bare = QStringLiteral(BARE_MAINWINDOW_PATH);
     Package = QStringLiteral(ZENQUIL_PACKAGE);
-    for (const char* Kind : {"bare", "hostide"})
-        zqbench::RegisterTimed(std::string("StartToReady/") + Kind, 1, 20, Start, Kind);
+    benchmark::RegisterBenchmark("StartToReady/rounds of bare, hostide", ReadyRoundsOf)
+        ->UseManualTime()
+        ->Iterations(CReadyRounds)
+        ->Repetitions(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("StartToExit/rounds of bare, hostide, hostide-again", ExitRoundsOf)
         ->UseManualTime()
         ->Iterations(CExitRounds)
