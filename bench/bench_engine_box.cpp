@@ -119,18 +119,19 @@ void MakeRows() {
                 continue;
             In(Cache)();
             TZenquilForm* Form = Forms.emplace_back(TComponent::Create<TZenquilForm>(Application));
+            const int Expected = Icons; // clang 14 cannot capture a structured binding
             Rows.Rows.emplace_back(
                 RowName(Kind, N), In(Cache),
                 [Form] {
                     Form->SetSearchComboBox();
                     benchmark::DoNotOptimize(Form);
                 },
-                [Form, Icons]() -> const char* {
+                [Form, Expected]() -> const char* {
                     const auto* Box = Form->findChild<QComboBox*>(QStringLiteral("cmbxEngines"));
                     int Shown = 0;
                     for (int I = 0; I < Box->count(); ++I)
                         Shown += !Box->itemIcon(I).isNull();
-                    return Shown == Icons ? nullptr : "the box showed other icons than cached";
+                    return Shown == Expected ? nullptr : "the box showed other icons than cached";
                 });
         }
         if (Rows.Wants(RowName("BareBox", N))) {
