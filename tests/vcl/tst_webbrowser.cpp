@@ -228,7 +228,12 @@ private slots:
                 QTest::mouseClick(Browser->Widget()->focusProxy(), Qt::LeftButton, {},
                                   QPoint(100, 100));
             QTest::qWait(500);
-            QVERIFY(Opener.Calls().empty());
+            // Says what reached the opener: this row has failed, rarely, in whole runs of the
+            // suite, and what arrived tells a late call of an earlier row from a leak of this one.
+            QStringList Got;
+            for (const QStringList& Call : Opener.Calls())
+                Got << Call.join(QLatin1Char(' '));
+            QVERIFY2(Got.isEmpty(), qPrintable(Got.join(QStringLiteral("; "))));
         } else {
             QVERIFY(ClickPageUntil([&] { return !Opener.Calls().empty(); }));
             QTest::qWait(300);
