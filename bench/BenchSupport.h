@@ -94,6 +94,30 @@ inline TRoundSamples KeptRounds(const TRoundSamples& X, const std::vector<bool>&
     return Kept;
 }
 
+// Runs each of Kinds once a round, in an order drawn afresh every round, one round an iteration
+// of State: the machine flips between a fast and a slow state for tens of seconds, and a ratio
+// taken within a round compares runs that met the same one. Run(Kind, Ms) runs a kind once and
+// gives its time in Ms, or a fault, which ends the benchmark; a round's manual time is the sum of
+// its runs. False after a fault.
+template <class TKind, class TRun>
+bool RunKindsInRounds(benchmark::State& State, std::vector<TKind> Kinds, TRun Run) {
+    std::mt19937 Random(std::random_device{}());
+    for (auto _ : State) {
+        std::shuffle(Kinds.begin(), Kinds.end(), Random);
+        double Total = 0;
+        for (const TKind& Kind : Kinds) {
+            double Ms = 0;
+            if (const char* Fault = Run(Kind, Ms)) {
+                State.SkipWithError(Fault);
+                return false;
+            }
+            Total += Ms;
+        }
+        State.SetIterationTime(Total / 1000);
+    }
+    return true;
+}
+
 using Clock = std::chrono::steady_clock;
 
 // One row of a benchmark run in rounds (TRounds). A turn is a few counted iterations after one

@@ -133,9 +133,7 @@ bool RunExit(const char* Kind, const QTemporaryDir& Kept, TSample& S) {
         IdeArgs(std::strcmp(Kind, "hostide-again") == 0 ? Kept : Fresh, false) + CExitByMenu, S);
 }
 
-// Each round runs every kind once, in an order drawn afresh: the machine flips between a fast
-// and a slow state for tens of seconds, and a ratio taken within a round compares runs that met
-// the same one.
+// Each kind runs once a round, in an order drawn afresh (zqbench::RunKindsInRounds).
 void ExitRoundsOf(benchmark::State& State) {
     static QTemporaryDir Kept;
     TSample First;
@@ -143,22 +141,18 @@ void ExitRoundsOf(benchmark::State& State) {
         State.SkipWithError("the first run did not exit cleanly");
         return;
     }
-    std::mt19937 Random(std::random_device{}());
-    std::vector<const char*> Order(std::begin(ExitKinds), std::end(ExitKinds));
-    for (auto _ : State) {
-        std::shuffle(Order.begin(), Order.end(), Random);
-        double Total = 0;
-        for (const char* Kind : Order) {
+    const bool Ran = zqbench::RunKindsInRounds(
+        State, std::vector<const char*>(std::begin(ExitKinds), std::end(ExitKinds)),
+        [](const char* Kind, double& Ms) -> const char* {
             TSample S;
-            if (!RunExit(Kind, Kept, S)) {
-                State.SkipWithError("a program did not exit cleanly");
-                return;
-            }
-            Total += S.Ms;
+            if (!RunExit(Kind, Kept, S))
+                return "a program did not exit cleanly";
+            Ms = S.Ms;
             Samples[std::string("exit ") + Kind].push_back(S);
-        }
-        State.SetIterationTime(Total / 1000);
-    }
+            return nullptr;
+        });
+    if (!Ran)
+        return;
     for (const char* Kind : ExitKinds)
         State.counters[std::string(Kind) + "_peak_RSS_MB"] =
             Samples[std::string("exit ") + Kind].back().RssMb;
@@ -171,30 +165,27 @@ constexpr int CReadyRounds = 40;
 const char* const ReadyKinds[] = {"bare", "hostide"};
 
 void ReadyRoundsOf(benchmark::State& State) {
-    std::mt19937 Random(std::random_device{}());
-    std::vector<const char*> Order(std::begin(ReadyKinds), std::end(ReadyKinds));
-    for (auto _ : State) {
-        std::shuffle(Order.begin(), Order.end(), Random);
-        double Total = 0;
-        for (const char* Kind : Order) {
-            const bool Ide = std::strcmp(Kind, "hostide") == 0;
-            QTemporaryDir Dir; // fresh settings and desktop: no window to restore
+    const bool Ran = zqbench::RunKindsInRounds(
+        State, std::vector<const char*>(std::begin(ReadyKinds), std::end(ReadyKinds)),
+        [](const char* Kind, double& Ms) -> const char* {
             TSample S;
-            if (!RunSample(Ide ? Hostide : Bare, Ide ? IdeArgs(Dir) : QStringList{},
-                           Ide ? "trace: ready" : "ready", S)) {
-                State.SkipWithError("a program did not get ready");
-                return;
+            if (std::strcmp(Kind, "hostide") == 0) {
+                const QTemporaryDir Dir; // fresh settings and desktop: no window to restore
+                if (!RunSample(Hostide, IdeArgs(Dir), "trace: ready", S))
+                    return "hostide did not get ready";
+            } else if (!RunSample(Bare, {}, "ready", S)) {
+                return "the bare program did not get ready";
             }
             if (S.WebEngine) {
                 WebEngineSeen = true;
-                State.SkipWithError("the web engine is loaded before any window asked for it");
-                return;
+                return "the web engine is loaded before any window asked for it";
             }
-            Total += S.Ms;
+            Ms = S.Ms;
             Samples[Kind].push_back(S);
-        }
-        State.SetIterationTime(Total / 1000);
-    }
+            return nullptr;
+        });
+    if (!Ran)
+        return;
     for (const char* Kind : ReadyKinds) {
         State.counters[std::string(Kind) + "_PSS_MB"] = Samples[Kind].back().PssMb;
         State.counters[std::string(Kind) + "_RSS_MB"] = Samples[Kind].back().RssMb;
@@ -221,10 +212,9 @@ void PrintRatios() {
     using zqbench::RoundRatios;
     const zqbench::TRoundSamples RI = Rounds("hostide"), RB = Rounds("bare");
     const zqbench::TRoundRatios RW = RoundRatios(RI, RB);
-    std::printf(
-        "\nto ready, %zu rounds: hostide with Zenquil %.1f ms, PSS %.1f MB, RSS %.1f MB; "
-        "bare main window %.1f ms, PSS %.1f MB, RSS %.1f MB\n",
-        RB.size(), IT, IP, IR, BT, BP, BR);
+    std::printf("\nto ready, %zu rounds: hostide with Zenquil %.1f ms, PSS %.1f MB, RSS %.1f MB; "
+                "bare main window %.1f ms, PSS %.1f MB, RSS %.1f MB\n",
+                RB.size(), IT, IP, IR, BT, BP, BR);
     std::printf("  ratios (hostide / bare): time %.3f within rounds (%.3f of the whole run's "
                 "medians; halves %.3f, %.3f), PSS %.3f, RSS %.3f (no target; PSS moves with what "
                 "other programs map)\n",

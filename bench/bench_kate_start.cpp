@@ -120,24 +120,20 @@ const char* const CKinds[] = {"without_plugin", "with_plugin"};
 constexpr int CRounds = 40;
 
 void Rounds(benchmark::State& State) {
-    std::mt19937 Random(std::random_device{}());
-    std::vector<const char*> Order(std::begin(CKinds), std::end(CKinds));
-    for (auto _ : State) {
-        std::shuffle(Order.begin(), Order.end(), Random);
-        double Total = 0;
-        for (const char* Kind : Order) {
+    const bool Ran = zqbench::RunKindsInRounds(
+        State, std::vector<const char*>(std::begin(CKinds), std::end(CKinds)),
+        [](const char* Kind, double& Ms) -> const char* {
             const QString Home = Homes->filePath(QString::fromLatin1(Kind));
             Configure(Home, std::strcmp(Kind, "with_plugin") == 0);
             TSample S;
-            if (!RunSample(Home, S)) {
-                State.SkipWithError("Kate's main window did not show");
-                return;
-            }
-            Total += S.Ms;
+            if (!RunSample(Home, S))
+                return "Kate's main window did not show";
+            Ms = S.Ms;
             Samples[Kind].push_back(S);
-        }
-        State.SetIterationTime(Total / 1000);
-    }
+            return nullptr;
+        });
+    if (!Ran)
+        return;
     for (const char* Kind : CKinds) {
         const TSample& Last = Samples[Kind].back();
         State.counters[std::string(Kind) + "_resident_MB"] = Last.ResidentMb;

@@ -241,19 +241,17 @@ bool RunSample(const char* Kind, TSample& S) {
 constexpr int CRounds = 30;
 
 void Rounds(benchmark::State& State) {
-    std::mt19937 Random(std::random_device{}());
-    std::vector<const char*> Order{"bare", "zenquil"};
-    for (auto _ : State) {
-        std::shuffle(Order.begin(), Order.end(), Random);
-        for (const char* Kind : Order) {
-            TSample S;
-            if (!RunSample(Kind, S)) {
-                State.SkipWithError("the child process failed");
-                return;
-            }
-            Samples[Kind].push_back(S);
-        }
-    }
+    const bool Ran = zqbench::RunKindsInRounds(State, std::vector<const char*>{"bare", "zenquil"},
+                                               [](const char* Kind, double& Ms) -> const char* {
+                                                   TSample S;
+                                                   if (!RunSample(Kind, S))
+                                                       return "the child process failed";
+                                                   Ms = S.Ms;
+                                                   Samples[Kind].push_back(S);
+                                                   return nullptr;
+                                               });
+    if (!Ran)
+        return;
     for (const char* Kind : {"bare", "zenquil"}) {
         const TSample& Last = Samples[Kind].back();
         State.counters[std::string(Kind) + "_PSS_MB"] = double(Last.PssKb) / 1024;
