@@ -276,13 +276,10 @@ void TSearchEngineForm::ShowIcons() {
     TEngineIconFolder Icons(lstvwSearchEngines->topLevelItemCount());
     for (int I = 0; I < lstvwSearchEngines->topLevelItemCount(); ++I) {
         TListItem* Item = lstvwSearchEngines->topLevelItem(I);
-        // A row that has no icon and gets none is left alone, as in the window's engine box.
         const bool Shown = Item->data(colName, Qt::DecorationRole).isValid();
-        if (!Shown && Icons.HoldsNone())
-            continue;
-        const QIcon Icon = Icons.Icon(Item->text(colSearchString));
-        if (Shown || !Icon.isNull())
-            Item->setIcon(colName, Icon);
+        if (const auto Icon =
+                Icons.IconToGive(Shown, [Item] { return Item->text(colSearchString); }))
+            Item->setIcon(colName, *Icon);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "Text.h"
 
@@ -33,15 +34,26 @@ class TEngineIconFolder {
 public:
     // Engines: how many engines will ask (it decides between the listing and a try per site).
     explicit TEngineIconFolder(int Engines);
-    // True when it is known that every icon is null: there is no folder, or its listing named
-    // no file.
-    bool HoldsNone() const { return FHoldsNone; }
     // The cached icon of the site of Address, or a null icon.
     QIcon Icon(const QString& Address);
+    // The icon to give an entry of a list that shows one already (Shown) or none, for the
+    // address AddressOf() gives, or nothing when the entry is to be left as it is: one without
+    // an icon that gets none is left alone (after a list is filled that is every entry, and
+    // giving each a null icon took longer than filling the list), and with no icons to be had
+    // the address is not asked for.
+    template <class TAddressOf>
+    std::optional<QIcon> IconToGive(bool Shown, const TAddressOf& AddressOf) {
+        if (!Shown && FHoldsNone)
+            return std::nullopt;
+        QIcon Found = Icon(AddressOf());
+        if (!Shown && Found.isNull())
+            return std::nullopt;
+        return Found;
+    }
 
 private:
     QString FFolder;
-    bool FHoldsNone = false;
+    bool FHoldsNone = false; // every icon is null: no folder, or a listing naming no file
     bool FListed = false;
     QSet<QString> FFiles;         // the names the listing held, when it was read
     QHash<QString, QIcon> FIcons; // by site, those asked for so far; null when none is readable

@@ -539,14 +539,10 @@ void TZenquilForm::ShowEngineIcons() {
 void TZenquilForm::ShowCachedEngineIcons() {
     TEngineIconFolder Icons(cmbxEngines->count());
     for (int I = 0; I < FSearchEngines->Count() && I < cmbxEngines->count(); ++I) {
-        // An entry that has no icon and gets none is left alone: after the box is filled that
-        // is every entry, and giving each a null icon took longer than filling the box.
         const bool Shown = cmbxEngines->itemData(I, Qt::DecorationRole).isValid();
-        if (!Shown && Icons.HoldsNone())
-            continue;
-        const QIcon Icon = Icons.Icon(ToWide(FSearchEngines->Values(FSearchEngines->Names(I))));
-        if (Shown || !Icon.isNull())
-            cmbxEngines->setItemIcon(I, Icon);
+        if (const auto Icon = Icons.IconToGive(
+                Shown, [&] { return ToWide(FSearchEngines->Values(FSearchEngines->Names(I))); }))
+            cmbxEngines->setItemIcon(I, *Icon);
     }
 }
 
